@@ -1,0 +1,36 @@
+#pragma once
+// Development builds only: a user-only local socket that takes line-delimited JSON commands.
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QQuickWindow;
+
+namespace vl {
+
+class Navigator;
+namespace automation { class Executor; }
+
+class AutomationServer : public QObject {
+    Q_OBJECT
+public:
+    AutomationServer(QQuickWindow* window, Navigator* navigator, QObject* parent = nullptr);
+    ~AutomationServer() override;
+
+    bool listen(const QString& socketPath);
+    // Answers one line (without its newline); exposed for tests.
+    QByteArray answer(const QByteArray& line);
+
+    static constexpr int kMaxLineBytes = 64 * 1024;
+
+private:
+    void onConnection();
+    void onReadable(QLocalSocket* socket);
+
+    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<automation::Executor> executor_;
+};
+
+} // namespace vl

@@ -1,0 +1,6 @@
+import QtQuick
+
+// A destructive action (end, delete, remove).
+ActionButton {
+    kind: "danger"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The one main action of a screen.
+ActionButton {
+    kind: "primary"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// A quiet alternative action (cancel, later, the safe choice of a dialog).
+ActionButton {
+    kind: "secondary"
+}

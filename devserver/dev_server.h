@@ -1,0 +1,27 @@
+#pragma once
+// The local stand-in for the school's servers: one HTTP port on a loopback address carrying the
+// GraphQL API, the WebSocket channels and the plain HTTP routes.
+#include "common/http/http_server.h"
+#include "devserver/dev_server_options.h"
+
+#include <memory>
+
+namespace vl::devserver {
+
+class DevServer {
+public:
+    explicit DevServer(DevServerOptions options, TimerFactory& timers = QtTimerFactory::instance(),
+                       const Clock& clock = SystemClock::instance());
+
+    bool start();
+    QString errorString() const { return http_.errorString(); }
+    quint16 port() const { return http_.serverPort(); }
+    QHostAddress address() const { return http_.serverAddress(); }
+    const DevServerOptions& options() const { return options_; }
+
+private:
+    DevServerOptions options_;
+    HttpServer http_;
+};
+
+} // namespace vl::devserver

@@ -1,0 +1,31 @@
+#pragma once
+// Command line of velinora-devserver.
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vl::devserver {
+
+struct DevServerOptions {
+    quint16 port = 58081;   // 0 picks a free port
+    QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
+    bool demo = false;
+};
+
+struct DevServerOptionsResult {
+    std::optional<DevServerOptions> options; // set when the arguments are usable
+    bool showHelp = false;
+    QString error;                           // set when they are not
+};
+
+// `arguments` without the program name. Accepts `--port N`, `--bind ADDR` (loopback only),
+// `--demo`, `--help`, and the `--name=value` forms.
+DevServerOptionsResult parseDevServerOptions(const QStringList& arguments);
+
+QString devServerUsage();
+
+// The line launchers wait for on standard output: "velinora-devserver listening on 127.0.0.1:58081".
+QString listeningLine(const QHostAddress& address, quint16 port);
+
+} // namespace vl::devserver
