@@ -24,6 +24,7 @@ void collectItems(QQuickItem* item, const QString& name, QList<QObject*>& out) {
 }
 
 bool effectivelyVisible(QObject* o) {
+    if (auto* window = qobject_cast<QWindow*>(o)) return window->isVisible();
     auto* item = qobject_cast<QQuickItem*>(o);
     return item ? item->isVisible() : o->property("visible").toBool();
 }
@@ -58,6 +59,7 @@ Executor::Executor(QQuickWindow* window, Navigator* navigator) : window_(window)
 QList<QObject*> Executor::findAll(const QString& name) const {
     QList<QObject*> found;
     if (!window_) return found;
+    if (window_->objectName() == name) found.append(window_);
     collectItems(window_->contentItem(), name, found);
     // Non-visual objects (dialog models, popups) are found through the QObject tree.
     const auto objects = window_->findChildren<QObject*>(name);
@@ -120,7 +122,8 @@ QJsonObject Executor::read(const Command& c, QObject* target) {
     fields.insert(QStringLiteral("visible"), effectivelyVisible(target));
     auto* item = qobject_cast<QQuickItem*>(target);
     fields.insert(QStringLiteral("enabled"), item ? item->isEnabled() : target->property("enabled").toBool());
-    for (const char* extra : {"checked", "busy", "errorText", "activeFocus"}) {
+    for (const char* extra : {"checked", "busy", "running", "open", "errorText", "activeFocus", "title", "width", "height",
+                              "minimumWidth", "minimumHeight"}) {
         const QVariant v = target->property(extra);
         if (v.isValid()) fields.insert(QString::fromLatin1(extra), QJsonValue::fromVariant(v));
     }

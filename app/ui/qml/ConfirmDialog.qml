@@ -106,6 +106,7 @@ T.Popup {
                     color: Theme.danger
                 }
                 UiText {
+                    objectName: "confirm.errorText"
                     Layout.fillWidth: true
                     text: dialog.model ? dialog.model.errorText : ""
                     color: Theme.danger

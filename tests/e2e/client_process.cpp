@@ -1,0 +1,32 @@
+#include "tests/e2e/client_process.h"
+
+namespace vl::testing {
+
+ClientProcess::~ClientProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+bool ClientProcess::start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELINORA_AUTOMATION"), socketPath());
+    env.insert(QStringLiteral("VELINORA_GRAPHQL_URL"), graphqlUrl.toString());
+    env.insert(QStringLiteral("VELINORA_RT_URL"), rtUrl.toString());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    // Each run gets its own settings and runtime folders.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.start(QStringLiteral(VELINORA_CLIENT_PATH), arguments);
+    if (!process_.waitForStarted(10000)) return false;
+    return automation_.connectTo(socketPath(), 20000);
+}
+
+} // namespace vl::testing
