@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 
+#include "app/bridge/bridge.h"
 #include "app/navigator.h"
 #include "app/text_bridge.h"
 #include "app/ui/ui_setup.h"
@@ -21,6 +22,8 @@ AppWindow::AppWindow(QObject* parent)
 }
 
 AppWindow::~AppWindow() = default;
+
+void AppWindow::setBridge(std::unique_ptr<bridge::Bridge> bridge) { bridge_ = std::move(bridge); }
 
 bool AppWindow::open() {
     ui::loadFonts();
@@ -46,6 +49,15 @@ bool AppWindow::open() {
 QQuickWindow* AppWindow::window() const {
     if (!engine_ || engine_->rootObjects().isEmpty()) return nullptr;
     return qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
+}
+
+void AppWindow::bringToFront() {
+    QQuickWindow* w = window();
+    if (!w) return;
+    if (w->windowStates() & Qt::WindowMinimized) w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->requestActivate();
 }
 
 } // namespace vl

@@ -1,33 +1,155 @@
 // velinora-teacher: the teacher's desktop client.
+//
+// Start-up, in order: the configuration (on a thread with a large stack), the updater decision,
+// the local asset port, the single-instance guard with its second-instance handler, deep links,
+// the local asset server (local-origin mode), the main window, then the event loop.
 #include "app/app_window.h"
+#include "app/endpoints.h"
+#include "app/bridge/bridge.h"
+#include "app/bridge/device_key.h"
+#include "common/clock.h"
+#include "common/random.h"
+#include "common/timer.h"
+#include "shell/command_invoker.h"
+#include "shell/commands/capture_broker.h"
+#include "shell/commands/capture_origin.h"
+#include "shell/commands/shell_host.h"
+#include "shell/commands/system_services.h"
+#include "shell/commands/update_state.h"
+#include "shell/startup/asset_server.h"
+#include "shell/startup/asset_source.h"
+#include "shell/startup/config_loader.h"
+#include "shell/startup/deep_links.h"
+#include "shell/startup/local_asset_port.h"
+#include "shell/startup/local_origin.h"
+#include "shell/startup/single_instance_guard.h"
+#include "shell/startup/termination_signals.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdlib>
+#include <memory>
 
 #ifndef VELINORA_RELEASE_BUILD
 #include "app/automation/automation_server.h"
+#include "shell/startup/deep_link_probe.h"
 #endif
 
 Q_IMPORT_QML_PLUGIN(Velinora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_AppPlugin)
+
+namespace {
+
+#ifdef VELINORA_RELEASE_BUILD
+constexpr bool kRelease = true;
+#else
+constexpr bool kRelease = false;
+#endif
+
+} // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velinora-teacher"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velinora"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
 
-    vl::AppWindow window;
-    if (!window.open()) return 1;
+    // 1. The configuration, built and checked on its own thread.
+    const vl::Endpoints& endpoints = vl::currentEndpoints();
+    const vl::shell::ConfigOutcome outcome = vl::shell::loadAppConfigOnConfigThread(
+        vl::shell::compiledBuildSettings(), kRelease,
+        {{QStringLiteral("VELINORA_GRAPHQL_URL"), endpoints.graphql}, {QStringLiteral("VELINORA_RT_URL"), endpoints.rt}});
+    if (!outcome.config) {
+        for (const QString& problem : outcome.problems) qCritical("[shell] configuration: %s", qPrintable(problem));
+        return EXIT_FAILURE;
+    }
+    const vl::shell::AppConfig& config = *outcome.config;
+
+    // 2. The updater is available when the build carries its section.
+    const bool updaterAvailable = vl::shell::updaterAvailable(config);
+    qInfo("[shell] updater %s", updaterAvailable ? "available" : "not configured in this build");
+
+    // 3. The local asset port.
+    const quint16 assetPort = vl::shell::localAssetPort(config.localAssetPortText);
+
+    // 4. Registrations. A second launch hands its arguments to the running instance and ends here.
+    vl::shell::SingleInstanceGuard guard(config.bundleIdentifier);
+    switch (guard.acquire(arguments, QDir::currentPath())) {
+    case vl::shell::SingleInstanceGuard::Role::HandedOver:
+        return EXIT_SUCCESS;
+    case vl::shell::SingleInstanceGuard::Role::Unreachable:
+        qCritical("[shell] another instance is running but did not answer");
+        return EXIT_FAILURE;
+    case vl::shell::SingleInstanceGuard::Role::Primary:
+    case vl::shell::SingleInstanceGuard::Role::Unguarded:
+        break;
+    }
+    // Released on every normal exit, including one asked for by a termination signal.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &guard, &vl::shell::SingleInstanceGuard::release);
+    vl::shell::quitOnTerminationSignals();
+
+    vl::shell::ShellEvents events;
+    vl::shell::DeepLinks deepLinks(config.deepLinkScheme, &events);
+    deepLinks.setLaunchArguments(arguments);
+
+    std::unique_ptr<vl::AppWindow> window;
+    // A later launch raises the main window (when there is one) and passes on its links.
+    QObject::connect(&guard, &vl::shell::SingleInstanceGuard::secondInstance, &app,
+                     [&](const QStringList& handedOver, const QString&) {
+                         if (window) window->bringToFront();
+                         deepLinks.deliver(handedOver);
+                     });
+
+    vl::shell::AssetServer assetServer(vl::shell::AssetSource::embedded(), config.contentSecurityPolicy.toUtf8());
+    const vl::shell::LocalOrigin localOrigin = vl::shell::bindLocalOrigin(assetServer, assetPort);
+    vl::shell::setProcessLocalOrigin(localOrigin);
+    if (!localOrigin.on)
+        qInfo("[shell] local asset port %u is taken: local-origin mode is off, the web assets come from "
+              "the application's own origin", unsigned(assetPort));
+
+    // The shell's shared state and its command dispatcher. The dispatcher goes before the
+    // application object: it waits for its worker threads when it is destroyed.
+    auto updates = std::make_shared<vl::shell::KhoCapNhat>(updaterAvailable);
+    const vl::shell::OwnOrigins ownOrigins{config.ownOriginScheme, localOrigin.on, int(localOrigin.port)};
+    vl::shell::CaptureBroker capture(vl::SystemClock::instance(), vl::QtTimerFactory::instance(),
+                                     [ownOrigins](const QUrl& origin) { return vl::shell::isOwnCaptureOrigin(origin, ownOrigins); });
+    auto shellHost = std::make_unique<vl::shell::ShellHost>(vl::shell::systemShellServices(capture, updates));
+    // One device key for every window of the process.
+    vl::bridge::DeviceKeyStore deviceKeys(vl::SystemRandom::instance());
+
+    // 5. The application and its main window.
+    window = std::make_unique<vl::AppWindow>();
+    vl::bridge::BridgeConfig bridgeConfig;
+    bridgeConfig.invoker = shellHost.get();
+    bridgeConfig.windowLabel = config.mainWindow.label;
+    bridgeConfig.deviceKeys = &deviceKeys;
+    bridgeConfig.settingsPath =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini");
+    bridgeConfig.events = &events;
+    bridgeConfig.graphqlUrl = endpoints.graphql;
+    window->setBridge(std::make_unique<vl::bridge::Bridge>(bridgeConfig));
+    if (!window->open()) {
+        qCritical("[shell] Khởi động ứng dụng Velinora thất bại: không tạo được cửa sổ chính.");
+        return EXIT_FAILURE;
+    }
 
 #ifndef VELINORA_RELEASE_BUILD
+    // Development builds record the deep links where the automation driver can read them.
+    new vl::shell::DeepLinkProbe(deepLinks, events, window->window());
+
     // Development builds can be driven over a user-only local socket (tour, end-to-end tests).
     std::unique_ptr<vl::AutomationServer> automation;
     const QString socketPath = qEnvironmentVariable("VELINORA_AUTOMATION");
     if (!socketPath.isEmpty()) {
-        automation = std::make_unique<vl::AutomationServer>(window.window(), window.navigator());
-        if (!automation->listen(socketPath)) return 1;
+        automation = std::make_unique<vl::AutomationServer>(window->window(), window->navigator());
+        if (!automation->listen(socketPath)) return EXIT_FAILURE;
     }
 #endif
+
+    // 6. The event loop.
     return app.exec();
 }
