@@ -44,6 +44,11 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
             r.showHelp = true;
             return r;
         }
+        if (name == u"--seed-info") {
+            DevServerOptionsResult r;
+            r.seedInfo = true;
+            return r;
+        }
         if (name == u"--demo") {
             if (value) return failure(QStringLiteral("--demo takes no value"));
             options.demo = true;
@@ -76,10 +81,11 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
 
 QString devServerUsage() {
     return QStringLiteral(
-        "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo]\n"
+        "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo] [--seed-info]\n"
         "  --port N     port to listen on (default 58081; 0 picks a free port)\n"
         "  --bind ADDR  loopback address to listen on (default 127.0.0.1)\n"
-        "  --demo       seed the demo school\n");
+        "  --demo       seed the demo school\n"
+        "  --seed-info  print the demo school's accounts as JSON and exit\n");
 }
 
 QString listeningLine(const QHostAddress& address, quint16 port) {

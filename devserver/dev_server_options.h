@@ -16,6 +16,7 @@ struct DevServerOptions {
 struct DevServerOptionsResult {
     std::optional<DevServerOptions> options; // set when the arguments are usable
     bool showHelp = false;
+    bool seedInfo = false;                   // --seed-info: print the demo accounts and exit
     QString error;                           // set when they are not
 };
 

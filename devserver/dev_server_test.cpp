@@ -30,7 +30,7 @@ protected:
         return r.value_or(RawHttpResponse{});
     }
 
-    static QByteArray graphql(const QByteArray& extra, const QByteArray& body = R"({"query":"{ me { id } }"})") {
+    static QByteArray graphql(const QByteArray& extra, const QByteArray& body = R"({"query":"{ lobby(sessionId: \"s1\") { __typename } }"})") {
         return "POST /edu/graphql HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
     }
@@ -74,8 +74,9 @@ TEST_F(DevServerTest, GraphqlRefusesRequestsWithoutTheCrossSiteGuard) {
 
 TEST_F(DevServerTest, GraphqlBodiesOverOneMebibyteGet413) {
     const QByteArray guard = "X-Requested-With: velinora\r\n";
+    // A body of exactly 1 MiB is read (and refused as malformed JSON, not as too large).
     const auto atLimit = exchange(graphql(guard, QByteArray(1024 * 1024, ' ')));
-    EXPECT_EQ(atLimit.status, 200);
+    EXPECT_EQ(atLimit.status, 400);
     const auto over = exchange(graphql(guard + "X-Request-ID: w-oversized-1\r\n", QByteArray(1024 * 1024 + 1, ' ')));
     EXPECT_EQ(over.status, 413);
     EXPECT_EQ(over.headers.value("x-request-id"), "w-oversized-1");

@@ -1,6 +1,10 @@
 // velinora-devserver: the school's servers on one loopback port, for development and tests.
 #include "devserver/dev_server.h"
 #include "devserver/dev_server_options.h"
+#include "devserver/domain/demo_school.h"
+#include "devserver/school_api.h"
+
+#include <QJsonDocument>
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,6 +18,11 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(vl::devserver::devServerUsage()), stdout);
         return 0;
     }
+    if (parsed.seedInfo) {
+        std::fputs(QJsonDocument(vl::dev::DemoSchool::seedInfoJson()).toJson().constData(), stdout);
+        return 0;
+    }
+
     if (!parsed.options) {
         std::fprintf(stderr, "velinora-devserver: %s\n%s", qPrintable(parsed.error),
                      qPrintable(vl::devserver::devServerUsage()));
@@ -21,6 +30,10 @@ int main(int argc, char** argv) {
     }
 
     vl::devserver::DevServer server(*parsed.options);
+    if (!server.api().error().isEmpty()) {
+        std::fprintf(stderr, "velinora-devserver: %s\n", qPrintable(server.api().error()));
+        return 1;
+    }
     if (!server.start()) {
         std::fprintf(stderr, "velinora-devserver: cannot listen on %s port %u: %s\n",
                      qPrintable(parsed.options->bind.toString()), unsigned(parsed.options->port),
@@ -28,7 +41,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (parsed.options->demo) {
-        std::fputs("velinora-devserver: demo mode requested (the demo school is not seeded yet)\n", stderr);
+        std::fputs("velinora-devserver: demo school \"demo\" loaded; velinora-devserver --seed-info lists its "
+                   "accounts and passwords\n", stderr);
     }
     std::fprintf(stdout, "%s\n", qPrintable(vl::devserver::listeningLine(server.address(), server.port())));
     std::fflush(stdout);

@@ -1,0 +1,36 @@
+#pragma once
+// The demo school the local server starts with: read from seed/demo.json (built into the
+// program), with lessons placed around the server's clock so that a demo at any hour shows
+// classes that are running, coming and over.
+#include "common/clock.h"
+#include "common/random.h"
+#include "devserver/domain/school_store.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+
+namespace vl::dev {
+
+class DemoSchool {
+public:
+    // Reads a file named in the seed (the logo), relative to the seed; empty when missing.
+    using AssetReader = std::function<QByteArray(const QString& name)>;
+
+    // Loads the seed text into `store`. Passwords are hashed; machines listed under an account
+    // are registered with sessions nobody holds. Returns an error text, or empty when loaded.
+    static QString load(SchoolStore& store, const QByteArray& seedJson, const AssetReader& readAsset,
+                        const Clock& clock, Random& random);
+    static QString loadBuiltIn(SchoolStore& store, const Clock& clock, Random& random);
+
+    static QByteArray builtInSeed();
+    static QByteArray builtInAsset(const QString& name);
+
+    // The accounts worth trying, for `--seed-info`:
+    // { school { code, name }, accounts [ { username, password, fullName, kind, role, shows, note } ] }.
+    static QJsonObject seedInfoJson();
+    static QJsonObject seedInfoJson(const QByteArray& seedJson);
+};
+
+} // namespace vl::dev

@@ -1,0 +1,57 @@
+#include "devserver/domain/timetable.h"
+
+#include "common/school_time.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace vl::dev {
+namespace {
+
+constexpr qint64 kMinuteMs = 60'000;
+
+} // namespace
+
+std::vector<LessonTime> lessonTimesOn(const std::vector<WeeklySlot>& weekly, const QString& day) {
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    if (!date.isValid() || day.size() != 10) return {};
+    const std::optional<qint64> midnight = schoolDayStartMs(day);
+    if (!midnight) return {};
+    std::vector<LessonTime> lessons;
+    for (const WeeklySlot& slot : weekly) {
+        if (slot.weekday != date.dayOfWeek()) continue;
+        const QDateTime start(date, QTime(slot.startMinute / 60, slot.startMinute % 60), schoolZone());
+        const qint64 startsAt = start.toMSecsSinceEpoch();
+        const qint64 endsAt = startsAt + qint64(slot.minutes) * kMinuteMs;
+        lessons.push_back({day, clockText(startsAt), clockText(endsAt), startsAt, endsAt});
+    }
+    std::sort(lessons.begin(), lessons.end(),
+              [](const LessonTime& a, const LessonTime& b) { return a.startsAtMs < b.startsAtMs; });
+    return lessons;
+}
+
+std::vector<WeeklySlot> dailySlotsAround(qint64 nowMs, int offsetMinutes, int minutes) {
+    const qint64 start = (nowMs / kMinuteMs) * kMinuteMs + qint64(offsetMinutes) * kMinuteMs;
+    const QTime time = schoolDateTime(start).time();
+    std::vector<WeeklySlot> weekly;
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        weekly.push_back({weekday, time.hour() * 60 + time.minute(), minutes});
+    return weekly;
+}
+
+std::optional<int> parseClockMinutes(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9])$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1).toInt() * 60 + match.captured(2).toInt();
+}
+
+LessonClock lessonClockAt(const LessonTime& lesson, qint64 nowMs) {
+    if (nowMs < lesson.startsAtMs) return LessonClock::Upcoming;
+    if (nowMs < lesson.endsAtMs) return LessonClock::Ongoing;
+    return LessonClock::Done;
+}
+
+} // namespace vl::dev

@@ -1,0 +1,37 @@
+#pragma once
+// The school API behind POST /edu/graphql: the schema, the records of the school and the
+// resolvers over them.
+#include "common/clock.h"
+#include "common/random.h"
+#include "devserver/domain/school_store.h"
+#include "devserver/domain/sign_in.h"
+#include "devserver/graphql/graphql_engine.h"
+
+#include <QString>
+#include <memory>
+
+namespace vl::devserver {
+
+class SchoolApi {
+public:
+    // `demo` seeds the demo school; without it the school has no records.
+    SchoolApi(const Clock& clock, Random& random, bool demo);
+
+    // Empty when the API is ready; otherwise why the schema or the seed could not be loaded.
+    const QString& error() const { return error_; }
+
+    gql::GraphqlEngine* engine() { return engine_.get(); }
+    dev::SchoolStore& store() { return store_; }
+    dev::SignIn& signIn() { return *signIn_; }
+
+    // The compiled-in SDL of the school API.
+    static QString schemaSdl();
+
+private:
+    dev::SchoolStore store_;
+    std::unique_ptr<dev::SignIn> signIn_;
+    std::unique_ptr<gql::GraphqlEngine> engine_;
+    QString error_;
+};
+
+} // namespace vl::devserver
