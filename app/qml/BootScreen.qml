@@ -1,7 +1,7 @@
 import QtQuick
 import Velinora.Ui
 
-// Shown while the window starts: the logo, three breathing dots and the loading line.
+// Shown while the window starts: the logo, eight breathing dots and the loading line.
 Rectangle {
     id: boot
     objectName: "boot.screen"
@@ -21,23 +21,25 @@ Rectangle {
             id: dots
             objectName: "boot.dots"
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: Theme.space12
+            spacing: Theme.space8
             Repeater {
-                model: 3
+                model: 8
                 Rectangle {
                     id: dot
+                    objectName: "boot.dot"
                     required property int index
-                    width: 12; height: 12; radius: 6
+                    width: 10; height: 10; radius: 5
                     color: Theme.accent
                     opacity: Theme.reducedMotion ? 0.7 : 0.25
                     scale: 1.0
                     SequentialAnimation on opacity {
                         running: !Theme.reducedMotion
                         loops: Animation.Infinite
-                        PauseAnimation { duration: dot.index * 180 }
-                        NumberAnimation { to: 1.0; duration: 540; easing.type: Easing.InOutSine }
-                        NumberAnimation { to: 0.25; duration: 540; easing.type: Easing.InOutSine }
-                        PauseAnimation { duration: (2 - dot.index) * 180 }
+                        // A wave that runs along the row and back to rest, 1.8 s a cycle.
+                        PauseAnimation { duration: dot.index * 90 }
+                        NumberAnimation { to: 1.0; duration: 450; easing.type: Easing.InOutSine }
+                        NumberAnimation { to: 0.25; duration: 450; easing.type: Easing.InOutSine }
+                        PauseAnimation { duration: (7 - dot.index) * 90 + 270 }
                     }
                 }
             }

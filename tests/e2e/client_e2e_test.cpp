@@ -26,6 +26,7 @@ protected:
 TEST_F(ClientE2E, OpensOnTheBootScreenInTheMainWindow) {
     ASSERT_TRUE(a().waitVisible("boot.screen"));
     EXPECT_EQ(textOf("boot.message"), QString::fromUtf8("Đang mở lớp học…"));
+    EXPECT_EQ(a().request({{"cmd", "find"}, {"objectName", "boot.dot"}}).value("count").toInt(), 8);
     const auto window = a().read("main.window");
     EXPECT_EQ(window.value("title").toString(), QString::fromUtf8("Velinora — Lớp học"));
     EXPECT_EQ(window.value("width").toInt(), 1366);
