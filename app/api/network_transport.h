@@ -1,0 +1,41 @@
+#pragma once
+// The HTTP transport of the GraphQL client over QNetworkAccessManager: no cookies either way
+// (a jar that stores nothing), redirects never followed (credentials never travel to another
+// address), a time limit per request, and a cap on the size of an answer.
+#include "app/api/transport.h"
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QObject>
+
+class QNetworkAccessManager;
+
+namespace vl::api {
+
+// Keeps no cookie and offers none.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    bool insertCookie(const QNetworkCookie&) override { return false; }
+    bool updateCookie(const QNetworkCookie&) override { return false; }
+};
+
+class NetworkTransport final : public QObject, public Transport {
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultMaxAnswerBytes = 32 * 1024 * 1024;
+
+    explicit NetworkTransport(QObject* parent = nullptr, qint64 maxAnswerBytes = kDefaultMaxAnswerBytes);
+    ~NetworkTransport() override;
+
+    // POSTs the request. Requests still open when the transport goes are aborted without a reply.
+    void send(const TransportRequest& request, std::function<void(const TransportReply&)> reply) override;
+
+private:
+    QNetworkAccessManager* manager_;
+    qint64 maxAnswerBytes_;
+};
+
+} // namespace vl::api

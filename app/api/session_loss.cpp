@@ -1,0 +1,46 @@
+#include "app/api/session_loss.h"
+
+namespace vl::api {
+
+std::optional<SignedOutReason> mapSignedOutReason(QStringView raw) {
+    const SignedOutReason reason = enumFrom<SignedOutReason>(raw.toString().toUpper());
+    switch (reason) {
+    case SignedOutReason::LOGOUT:
+        return std::nullopt;
+    case SignedOutReason::Unknown:
+        return SignedOutReason::EXPIRED;
+    default:
+        return reason;
+    }
+}
+
+std::optional<SessionLoss> sessionLossOf(const QString& operationName, const ApiError& error) {
+    if (operationName == QLatin1String("ClassroomLogout")) return std::nullopt;
+    const AppError app = classifyError(error);
+    if (app.kind != ErrorClass::Graphql || !isSessionError(app.code)) return std::nullopt;
+    if (app.code == QLatin1String("WRONG_SCHOOL_HOST")) return SessionLoss{std::nullopt};
+    const QJsonObject& extensions = error.errors.first().extensions;
+    const QJsonValue revoked = extensions.value(QLatin1String("revokedReason"));
+    if (extensions.value(QLatin1String("reason")).toString() == QLatin1String("SESSION_REVOKED") && revoked.isString())
+        return SessionLoss{mapSignedOutReason(revoked.toString())};
+    return SessionLoss{SignedOutReason::EXPIRED};
+}
+
+SessionLossPlan planSessionLoss(const SessionLossInputs& inputs) {
+    SessionLossPlan plan;
+    plan.reason = inputs.stored.value_or(inputs.reported.value_or(SignedOutReason::EXPIRED));
+    if (plan.reason == SignedOutReason::EXPIRED && inputs.linkSessionEntered) plan.reason = SignedOutReason::SESSION_ENDED;
+    plan.linkEnd = plan.reason == SignedOutReason::SESSION_ENDED || plan.reason == SignedOutReason::SESSION_CANCELLED;
+    if (plan.linkEnd) {
+        plan.storeLinkEnd = !inputs.linkEndStored;
+        plan.route = QLatin1String(kJoinRoute);
+        plan.clearCacheFirst = false;
+    } else {
+        plan.setSignedOut = true;
+        plan.route = QLatin1String(kSignInRoute);
+        plan.clearCacheFirst = true;
+    }
+    return plan;
+}
+
+} // namespace vl::api
