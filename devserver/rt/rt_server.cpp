@@ -20,10 +20,6 @@ struct LaterDeleter {
     }
 };
 
-QJsonObject typed(const char* type) {
-    return {{QStringLiteral("type"), QString::fromLatin1(type)}};
-}
-
 } // namespace
 
 struct RtServer::Connection {

@@ -28,7 +28,7 @@ inline constexpr char kRtSubprotocol[] = "velinora.rt.v1";
 // Close codes of the server.
 inline constexpr int kCloseSessionInvalid = 4401; // with "SESSION_REVOKED:<reason>", "SESSION_EXPIRED", "UNAUTHENTICATED"
 inline constexpr int kCloseHostSilent = 4408;     // a host connection stayed silent too long
-inline constexpr int kCloseTryLater = 1013;       // connections refused for a while (test control)
+inline constexpr int kCloseTryLater = 4503;       // connections refused for a while (test control)
 
 // Who a connection belongs to. `sessionKey` names the sign-in session (never the token itself).
 struct AccountInfo {
@@ -103,6 +103,7 @@ public:
     double version(const QString& sessionId) const { return versions_.current(sessionId); }
 
     RtTestControl& testControl() { return *control_; }
+    const RtTestControl& testControl() const { return *control_; }
 
 private:
     friend class RtTestControl;
@@ -144,7 +145,7 @@ public:
     // Sends `text` as is to every connection (malformed frames included).
     void injectRaw(const QString& text);
     void setBusHealthy(bool ok) { server_.setBusHealthy(ok); }
-    // New connections are closed with 1013 for the next `ms` milliseconds.
+    // New connections are closed with 4503 for the next `ms` milliseconds.
     void refuseConnectionsFor(qint64 ms);
     // Closes every connection (or the account's) with any code and reason.
     void closeAll(int code, const QString& reason = {});

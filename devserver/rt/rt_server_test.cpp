@@ -108,22 +108,24 @@ TEST_F(RtServerTest, ChoosesTheChannelProtocolAndNeverEchoesTheToken) {
     EXPECT_EQ(peer.frames.front(), (QJsonObject{{"type", "bus.status"}, {"ok", true}}));
 }
 
-TEST_F(RtServerTest, RefusesMissingAndInvalidTokensWith4401) {
+TEST_F(RtServerTest, RefusesMissingAndInvalidTokensWith4401AndOtherProtocols) {
     struct Case {
         QStringList protocols;
+        int code;
         QString reason;
     };
     const Case cases[] = {
-        {{"velinora.rt.v1"}, "UNAUTHENTICATED"},
-        {{"bearer.nobody", "velinora.rt.v1"}, "SESSION_EXPIRED"},
-        {{"bearer.reset-token", "velinora.rt.v1"}, "SESSION_REVOKED:password_reset"},
+        {{"velinora.rt.v1"}, 4401, "UNAUTHENTICATED"},
+        {{"bearer.nobody", "velinora.rt.v1"}, 4401, "SESSION_EXPIRED"},
+        {{"bearer.reset-token", "velinora.rt.v1"}, 4401, "SESSION_REVOKED:password_reset"},
+        {{"bearer.teacher-token"}, 1002, "velinora.rt.v1 required"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
         Peer peer;
         peer.open(http.serverPort(), c.protocols);
         ASSERT_TRUE(peer.waitClosed());
-        EXPECT_EQ(peer.code, 4401);
+        EXPECT_EQ(peer.code, c.code);
         EXPECT_EQ(peer.reason, c.reason);
         EXPECT_EQ(peer.count("bus.status"), 0);
     }

@@ -1,0 +1,97 @@
+#include "rt/threaded_rt_link.h"
+
+#include "common/timer.h"
+#include "rt/rt_connection.h"
+#include "rt/websocket_port.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace vl::rt {
+
+ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random& random, QObject* parent)
+    : QObject(parent), worker_(new QObject) {
+    thread_.setObjectName(QStringLiteral("rt-control"));
+    worker_->moveToThread(&thread_);
+    thread_.start();
+
+    // The subprotocol list (the stored token) is read on this thread; the answer goes back to the worker.
+    QPointer<QObject> home(this);
+    QObject* worker = worker_;
+    SubprotocolSource hop = [home, worker, source = std::move(subprotocols)](SubprotocolAnswer answer) {
+        auto deliver = [worker, answer](std::optional<QStringList> list) {
+            QMetaObject::invokeMethod(worker, [answer, list] { answer(list); }, Qt::QueuedConnection);
+        };
+        if (!home || !source) {
+            deliver(std::nullopt);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            home.data(), [source, deliver] { source(deliver); }, Qt::QueuedConnection);
+    };
+    runOnWorker([this, url, hop, &random] {
+        sockets_ = new WebSocketFactory;
+        connection_ = new RtConnection(url, hop, *sockets_, QtTimerFactory::instance(), random);
+        // Reports hop back to this object's thread; they are dropped once it is gone.
+        QPointer<ThreadedRtLink> self(this);
+        RtLinkEvents events;
+        events.message = [self](const RtMessage& m) {
+            QMetaObject::invokeMethod(self.data(), [self, m] { if (self && self->events_.message) self->events_.message(m); },
+                                      Qt::QueuedConnection);
+        };
+        events.online = [self](bool online) {
+            QMetaObject::invokeMethod(self.data(), [self, online] { if (self && self->events_.online) self->events_.online(online); },
+                                      Qt::QueuedConnection);
+        };
+        events.bus = [self](BusHealth health) {
+            QMetaObject::invokeMethod(self.data(), [self, health] { if (self && self->events_.bus) self->events_.bus(health); },
+                                      Qt::QueuedConnection);
+        };
+        events.revoked = [self](const QString& reason) {
+            QMetaObject::invokeMethod(self.data(), [self, reason] { if (self && self->events_.revoked) self->events_.revoked(reason); },
+                                      Qt::QueuedConnection);
+        };
+        connection_->setEvents(std::move(events));
+    });
+}
+
+ThreadedRtLink::~ThreadedRtLink() {
+    runOnWorker([this] {
+        delete connection_;
+        connection_ = nullptr;
+        delete sockets_;
+        sockets_ = nullptr;
+    });
+    thread_.quit();
+    thread_.wait();
+    delete worker_;
+}
+
+void ThreadedRtLink::runOnWorker(const std::function<void()>& f) {
+    QMetaObject::invokeMethod(worker_, f, Qt::BlockingQueuedConnection);
+}
+
+RtState ThreadedRtLink::stateSnapshot() {
+    RtState copy;
+    runOnWorker([&] {
+        if (connection_) copy = connection_->state();
+    });
+    return copy;
+}
+
+void ThreadedRtLink::post(std::function<void(RtConnection&)> command) {
+    QMetaObject::invokeMethod(
+        worker_, [this, command = std::move(command)] { if (connection_) command(*connection_); }, Qt::QueuedConnection);
+}
+
+void ThreadedRtLink::setEvents(RtLinkEvents events) { events_ = std::move(events); }
+void ThreadedRtLink::start() { post([](RtConnection& c) { c.start(); }); }
+void ThreadedRtLink::stop() { post([](RtConnection& c) { c.stop(); }); }
+void ThreadedRtLink::watch(const QString& id) { post([id](RtConnection& c) { c.watch(id); }); }
+void ThreadedRtLink::unwatch(const QString& id) { post([id](RtConnection& c) { c.unwatch(id); }); }
+void ThreadedRtLink::setPingMs(qint64 ms) { post([ms](RtConnection& c) { c.setPingMs(ms); }); }
+void ThreadedRtLink::networkOnline() { post([](RtConnection& c) { c.networkOnline(); }); }
+void ThreadedRtLink::pageHidden() { post([](RtConnection& c) { c.pageHidden(); }); }
+void ThreadedRtLink::pageShown() { post([](RtConnection& c) { c.pageShown(); }); }
+
+} // namespace vl::rt
