@@ -1,5 +1,7 @@
 #include "devserver/dev_server.h"
 
+#include "devserver/control/control_secret.h"
+#include "devserver/control/dev_control.h"
 #include "devserver/graphql_route.h"
 #include "devserver/request_id.h"
 #include "devserver/school_api.h"
@@ -15,45 +17,104 @@ const QByteArray kPendingChannels[] = {"/edu/ws", "/edu/collab"};
 } // namespace
 
 DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock& clock, Random& random)
-    : options_(std::move(options)), api_(std::make_unique<SchoolApi>(clock, random, options_.demo)),
-      http_(HttpServerOptions{}, timers, clock) {
-    http_.route("GET", "/healthz", [](const HttpRequest&, HttpResponder& out) {
-        out.sendJson(200, QJsonObject{{"ok", true}, {"version", QStringLiteral(VELINORA_VERSION)}});
+    : options_(std::move(options)), clock_(clock), api_(std::make_unique<SchoolApi>(clock_, random, options_.demo)),
+      storage_(clock_), http_(HttpServerOptions{}, timers, clock_) {
+    if (!options_.controlFile.isEmpty()) {
+        ControlHooks hooks;
+        hooks.store = [this]() -> dev::SchoolStore& { return api_->store(); };
+        hooks.resetSchool = [this] { resetToSeed(); };
+        hooks.storage = &storage_;
+        hooks.sessionIdleMs = dev::SignInPolicy{}.sessionIdleMs;
+        control_ = std::make_unique<DevControl>(newControlSecret(), clock_, timers, std::move(hooks));
+        control_->install(http_);
+    }
+
+    serve("GET", "/healthz", false, [](const HttpRequest&) {
+        return HttpResponse::json(200, QJsonObject{{"ok", true}, {"version", QStringLiteral(VELINORA_VERSION)}});
     });
-    installGraphqlRoute(http_, *api_);
+    installGraphqlRoute(http_, *api_, control_.get());
     // School logos: /edu/school-logo/<code>, the version query is only for caches.
-    http_.routePrefix("GET", "/edu/school-logo/", [this](const HttpRequest& request, HttpResponder& out) {
-        static const QRegularExpression codePattern(QStringLiteral("^[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?$"));
-        const QString code = QString::fromUtf8(request.path.mid(int(qstrlen("/edu/school-logo/"))));
-        const dev::School* school = codePattern.match(code).hasMatch() ? api_->store().school(code) : nullptr;
-        if (!school || school->logo.isEmpty()) {
-            out.sendError(404, "no such logo");
-            return;
-        }
-        HttpResponse response;
-        response.status = 200;
-        response.headers.set("Content-Type", school->logoMime.toUtf8());
-        response.headers.set("Cache-Control", "public, max-age=86400");
-        response.body = school->logo;
-        out.send(std::move(response));
-    });
+    serve("GET", "/edu/school-logo/", true, [this](const HttpRequest& request) { return schoolLogo(request); });
+    const HttpRouteOptions storageLimit{.maxBodyBytes = storage_.options().maxObjectBytes};
+    serve("PUT", kStoragePrefix, true, [this](const HttpRequest& request) { return storage_.handlePut(request); },
+          storageLimit);
+    serve("GET", kStoragePrefix, true, [this](const HttpRequest& request) { return storage_.handleGet(request); });
     for (const QByteArray& path : kPendingChannels) {
-        http_.route("GET", path, [](const HttpRequest&, HttpResponder& out) {
-            out.sendError(503, "this channel is not available yet");
+        serve("GET", path, false, [](const HttpRequest&) {
+            return HttpResponse::error(503, "this channel is not available yet");
         });
     }
-    // Every answer names its request, including the server's own refusals (404, 413 …).
-    http_.setResponseFilter([](const HttpRequestHead& request, HttpResponse& response) {
+    // Every answer names its request, including the server's own refusals (404, 413 …), which the
+    // request log records here; answers of the routes above were logged by them.
+    DevControl* control = control_.get();
+    http_.setResponseFilter([control](const HttpRequestHead& request, HttpResponse& response) {
         if (!response.headers.contains("x-request-id")) {
             response.headers.set("X-Request-ID", requestIdFor(request.headers.value("x-request-id")));
+        }
+        if (response.headers.contains(kLoggedMarkerHeader)) {
+            response.headers.remove(kLoggedMarkerHeader);
+        } else if (control) {
+            control->log().record(request, response.status);
         }
     });
 }
 
 DevServer::~DevServer() = default;
 
+void DevServer::serve(const QByteArray& method, const QByteArray& path, bool prefix, SyncHandler handler,
+                      HttpRouteOptions routeOptions) {
+    HttpHandler route = [this, handler = std::move(handler)](const HttpRequest& request, HttpResponder& out) {
+        RequestLog* log = control_ ? &control_->log() : nullptr;
+        LoggedReply reply(log, log ? log->begin(request) : 0, out);
+        reply.send(handler(request));
+    };
+    if (prefix) http_.routePrefix(method, path, std::move(route), routeOptions);
+    else http_.route(method, path, std::move(route), routeOptions);
+}
+
+HttpResponse DevServer::schoolLogo(const HttpRequest& request) {
+    static const QRegularExpression codePattern(QStringLiteral("^[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?$"));
+    const QString code = QString::fromUtf8(request.path.mid(int(qstrlen("/edu/school-logo/"))));
+    const dev::School* school = codePattern.match(code).hasMatch() ? api_->store().school(code) : nullptr;
+    if (!school || school->logo.isEmpty()) return HttpResponse::error(404, "no such logo");
+    HttpResponse response;
+    response.status = 200;
+    response.headers.set("Content-Type", school->logoMime.toUtf8());
+    response.headers.set("Cache-Control", "public, max-age=86400");
+    response.body = school->logo;
+    return response;
+}
+
 bool DevServer::start() {
-    return http_.listen(options_.bind, options_.port);
+    error_.clear();
+    if (!http_.listen(options_.bind, options_.port)) return false;
+    storage_.setPublicOrigin(origin());
+    if (control_) {
+        error_ = writeControlSecret(options_.controlFile, control_->secret());
+        if (!error_.isEmpty()) {
+            http_.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString DevServer::errorString() const {
+    return error_.isEmpty() ? http_.errorString() : error_;
+}
+
+QString DevServer::origin() const {
+    const QHostAddress address = http_.serverAddress();
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[%1]").arg(address.toString())
+                             : address.toString();
+    return QStringLiteral("http://%1:%2").arg(host).arg(http_.serverPort());
+}
+
+void DevServer::resetToSeed() {
+    clock_.reset();
+    api_->resetToSeed();
+    storage_.reset();
 }
 
 } // namespace vl::devserver

@@ -70,6 +70,10 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
                                               "are allowed").arg(*text));
             }
             options.bind = address;
+        } else if (name == u"--control-file") {
+            const auto text = takeValue();
+            if (!text || text->isEmpty()) return failure(QStringLiteral("--control-file needs a path"));
+            options.controlFile = *text;
         } else {
             return failure(QStringLiteral("unknown option \"%1\"").arg(arguments[i]));
         }
@@ -81,11 +85,13 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
 
 QString devServerUsage() {
     return QStringLiteral(
-        "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo] [--seed-info]\n"
-        "  --port N     port to listen on (default 58081; 0 picks a free port)\n"
-        "  --bind ADDR  loopback address to listen on (default 127.0.0.1)\n"
-        "  --demo       seed the demo school\n"
-        "  --seed-info  print the demo school's accounts as JSON and exit\n");
+        "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo] [--control-file PATH] [--seed-info]\n"
+        "  --port N             port to listen on (default 58081; 0 picks a free port)\n"
+        "  --bind ADDR          loopback address to listen on (default 127.0.0.1)\n"
+        "  --demo               seed the demo school\n"
+        "  --control-file PATH  enable the test-control API under /edu/_control/ and write its\n"
+        "                       secret (sent as X-Control-Secret) to PATH, readable by the user only\n"
+        "  --seed-info          print the demo school's accounts as JSON and exit\n");
 }
 
 QString listeningLine(const QHostAddress& address, quint16 port) {

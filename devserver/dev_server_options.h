@@ -11,6 +11,8 @@ struct DevServerOptions {
     quint16 port = 58081;   // 0 picks a free port
     QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
     bool demo = false;
+    // Where to write the test-control secret; empty: the control routes do not exist.
+    QString controlFile = {};
 };
 
 struct DevServerOptionsResult {
@@ -21,7 +23,7 @@ struct DevServerOptionsResult {
 };
 
 // `arguments` without the program name. Accepts `--port N`, `--bind ADDR` (loopback only),
-// `--demo`, `--help`, and the `--name=value` forms.
+// `--demo`, `--control-file PATH`, `--seed-info`, `--help`, and the `--name=value` forms.
 DevServerOptionsResult parseDevServerOptions(const QStringList& arguments);
 
 QString devServerUsage();

@@ -49,6 +49,29 @@ TEST(DevServerOptions, ParsesTheCommandLine) {
     }
 }
 
+TEST(DevServerOptions, ControlFileEnablesTheControlRoutes) {
+    struct Case {
+        QStringList args;
+        bool ok;
+        QString file;
+    };
+    const Case cases[] = {
+        {{}, true, {}},
+        {{"--control-file", "/tmp/x/secret"}, true, "/tmp/x/secret"},
+        {{"--control-file=/tmp/a b"}, true, "/tmp/a b"},
+        {{"--control-file"}, false, {}},
+        {{"--control-file="}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto r = parseDevServerOptions(c.args);
+        ASSERT_EQ(r.options.has_value(), c.ok) << r.error.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(r.options->controlFile, c.file);
+        }
+    }
+}
+
 TEST(DevServerOptions, RefusalNamesTheAddress) {
     const auto r = parseDevServerOptions({"--bind", "10.0.0.1"});
     EXPECT_TRUE(r.error.contains("10.0.0.1"));

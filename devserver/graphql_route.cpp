@@ -1,38 +1,118 @@
 #include "devserver/graphql_route.h"
 
+#include "devserver/control/connection_drop.h"
+#include "devserver/control/dev_control.h"
 #include "devserver/domain/request_credentials.h"
 #include "devserver/request_id.h"
 #include "devserver/school_api.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace vl::devserver {
+namespace {
+
+// What one request needs once it is allowed to run, perhaps later than it arrived.
+struct PendingRequest {
+    dev::RequestCredentials credentials;
+    gql::GraphqlRequest graphql;
+    QByteArray requestId;
+};
+
+void answer(LoggedReply& reply, const QByteArray& requestId, HttpResponse response) {
+    response.headers.set("X-Request-ID", requestId);
+    reply.send(std::move(response));
+}
+
+void run(SchoolApi& api, const PendingRequest& pending, LoggedReply& reply) {
+    gql::GraphqlEngine* engine = api.engine();
+    if (!engine) {
+        answer(reply, pending.requestId,
+               graphqlError(200, QStringLiteral("The school API is not available"), QStringLiteral("UNAVAILABLE")));
+        return;
+    }
+    // Resolvers read the credentials as a RequestCredentials* (not const).
+    dev::RequestCredentials credentials = pending.credentials;
+    const gql::GraphqlResponse result = engine->handle(pending.graphql, std::any(&credentials));
+    answer(reply, pending.requestId, HttpResponse::json(result.httpStatus(), result.body));
+}
+
+// Delay, then hold, then the planted outcome or the real answer.
+void applyFault(HttpServer& server, SchoolApi& api, DevControl& control, const Fault& fault,
+                const HttpRequest& request, std::shared_ptr<const PendingRequest> pending, LoggedReply reply) {
+    auto outcome = [&server, &api, fault, request, pending, reply]() mutable {
+        if (fault.drop) {
+            dropConnection(server, request, reply);
+        } else if (fault.status) {
+            answer(reply, pending->requestId, HttpResponse::error(*fault.status, "forced by the test control"));
+        } else if (fault.error) {
+            answer(reply, pending->requestId, HttpResponse::json(200, forcedErrorBody(*fault.error)));
+        } else {
+            run(api, *pending, reply);
+        }
+    };
+    auto afterDelay = [&control, fault, outcome = std::move(outcome), operation = operationNameOf(pending->graphql)]() mutable {
+        if (fault.hold) control.holds().hold(operation, control.clock().wallMs(), outcome);
+        else outcome();
+    };
+    if (fault.delayMs > 0) control.delays().after(fault.delayMs, std::move(afterDelay));
+    else afterDelay();
+}
+
+} // namespace
 
 HttpResponse graphqlError(int status, const QString& message, const QString& code) {
     const QJsonObject error{{"message", message}, {"extensions", QJsonObject{{"code", code}}}};
     return HttpResponse::json(status, QJsonObject{{"data", QJsonValue::Null}, {"errors", QJsonArray{error}}});
 }
 
-void installGraphqlRoute(HttpServer& server, SchoolApi& api) {
-    server.route("POST", "/edu/graphql", [&api](const HttpRequest& request, HttpResponder& out) {
+QString operationNameOf(const gql::GraphqlRequest& request) {
+    if (!request.operationName.isEmpty()) return request.operationName;
+    static const QRegularExpression definition(
+        QStringLiteral("(?:^|[\\s{},])(?:query|mutation|subscription)\\s+([_A-Za-z][_0-9A-Za-z]*)"));
+    const QRegularExpressionMatch match = definition.match(request.query);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void installGraphqlRoute(HttpServer& server, SchoolApi& api, DevControl* control) {
+    server.route("POST", "/edu/graphql", [&server, &api, control](const HttpRequest& request, HttpResponder& out) {
+        RequestLog* log = control ? &control->log() : nullptr;
+        LoggedReply reply(log, log ? log->begin(request) : 0, out);
         const QByteArray requestId = requestIdFor(request.headers.value("x-request-id"));
-        HttpResponse response;
         if (request.headers.value("x-requested-with") != "velinora") {
-            response = graphqlError(403, QStringLiteral("Requests must carry the header X-Requested-With: velinora"),
-                                    QStringLiteral("FORBIDDEN"));
-        } else if (!api.engine()) {
-            response = graphqlError(200, QStringLiteral("The school API is not available"),
-                                    QStringLiteral("UNAVAILABLE"));
-        } else {
-            const dev::RequestCredentials credentials{
-                dev::bearerToken(QString::fromUtf8(request.headers.value("authorization"))),
-                QString::fromUtf8(request.headers.value("x-velinora-device")),
-                QString::fromUtf8(request.headers.value("host"))};
-            const gql::GraphqlResponse answer = api.engine()->handleBody(request.body, std::any(&credentials));
-            response = HttpResponse::json(answer.httpStatus(), answer.body);
+            answer(reply, requestId,
+                   graphqlError(403, QStringLiteral("Requests must carry the header X-Requested-With: velinora"),
+                                QStringLiteral("FORBIDDEN")));
+            return;
         }
-        response.headers.set("X-Request-ID", requestId);
-        out.send(std::move(response));
+        gql::GraphqlRequestParse parsed = gql::parseGraphqlRequest(request.body);
+        if (!parsed.request) {
+            // The engine words the refusal of a malformed body.
+            gql::GraphqlEngine* engine = api.engine();
+            if (!engine) {
+                answer(reply, requestId,
+                       graphqlError(200, QStringLiteral("The school API is not available"),
+                                    QStringLiteral("UNAVAILABLE")));
+                return;
+            }
+            const gql::GraphqlResponse result = engine->handleBody(request.body);
+            answer(reply, requestId, HttpResponse::json(result.httpStatus(), result.body));
+            return;
+        }
+        auto pending = std::make_shared<PendingRequest>(PendingRequest{
+            dev::RequestCredentials{dev::bearerToken(QString::fromUtf8(request.headers.value("authorization"))),
+                                    QString::fromUtf8(request.headers.value("x-velinora-device")),
+                                    QString::fromUtf8(request.headers.value("host"))},
+            std::move(*parsed.request), requestId});
+        if (control) {
+            const QString operation = operationNameOf(pending->graphql);
+            control->log().setOperationName(reply.logId(), operation);
+            if (auto fault = control->faults().take(operation)) {
+                applyFault(server, api, *control, *fault, request, std::move(pending), std::move(reply));
+                return;
+            }
+        }
+        run(api, *pending, reply);
     }, {.maxBodyBytes = kGraphqlMaxBodyBytes});
 }
 

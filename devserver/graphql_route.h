@@ -1,6 +1,10 @@
 #pragma once
-// POST /edu/graphql: the cross-site guard and body limit in front of the school API.
+// POST /edu/graphql: the cross-site guard and body limit in front of the school API, and the test
+// control's failures per operation, applied before the engine runs.
 #include "common/http/http_server.h"
+#include "devserver/graphql/graphql_request.h"
+
+#include <functional>
 
 namespace vl::devserver {
 
@@ -9,10 +13,17 @@ constexpr qint64 kGraphqlMaxBodyBytes = 1024 * 1024;
 // A GraphQL-shaped error document: {"data":null,"errors":[{"message":…,"extensions":{"code":…}}]}.
 HttpResponse graphqlError(int status, const QString& message, const QString& code);
 
+// The operation a request runs: its "operationName", else the name of the first operation
+// defined in its query, else empty.
+QString operationNameOf(const gql::GraphqlRequest& request);
+
+class DevControl;
 class SchoolApi;
 
-// Serves the school API; `api` outlives the server. Without an engine every request is answered
-// with an UNAVAILABLE error.
-void installGraphqlRoute(HttpServer& server, SchoolApi& api);
+// Serves the school API: `api` (and `control`, when given) outlive the server. Without an engine
+// every request is answered with an UNAVAILABLE error. With `control`, each request is logged and
+// its operation's planted failure, if any, is applied: a delay, a hold until released, then a
+// status, a GraphQL error, a dropped connection or the real answer.
+void installGraphqlRoute(HttpServer& server, SchoolApi& api, DevControl* control = nullptr);
 
 } // namespace vl::devserver

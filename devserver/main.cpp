@@ -1,6 +1,7 @@
 // velinora-devserver: the school's servers on one loopback port, for development and tests.
 #include "devserver/dev_server.h"
 #include "devserver/dev_server_options.h"
+#include "devserver/sign_in_hint.h"
 #include "devserver/domain/demo_school.h"
 #include "devserver/school_api.h"
 
@@ -35,14 +36,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!server.start()) {
-        std::fprintf(stderr, "velinora-devserver: cannot listen on %s port %u: %s\n",
+        std::fprintf(stderr, "velinora-devserver: cannot start on %s port %u: %s\n",
                      qPrintable(parsed.options->bind.toString()), unsigned(parsed.options->port),
                      qPrintable(server.errorString()));
         return 1;
     }
     if (parsed.options->demo) {
-        std::fputs("velinora-devserver: demo school \"demo\" loaded; velinora-devserver --seed-info lists its "
-                   "accounts and passwords\n", stderr);
+        std::fputs(vl::devserver::demoSignInHint(vl::dev::DemoSchool::seedInfoJson()).toUtf8().constData(), stdout);
     }
     std::fprintf(stdout, "%s\n", qPrintable(vl::devserver::listeningLine(server.address(), server.port())));
     std::fflush(stdout);

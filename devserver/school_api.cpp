@@ -13,18 +13,33 @@ QString SchoolApi::schemaSdl() {
     return QString::fromUtf8(file.readAll());
 }
 
-SchoolApi::SchoolApi(const Clock& clock, Random& random, bool demo)
-    : signIn_(std::make_unique<dev::SignIn>(store_, clock, random)) {
-    const gql::SchemaResult schema = gql::Schema::fromSdl(schemaSdl());
-    if (!schema.ok()) {
-        error_ = QStringLiteral("the schema does not load: %1")
-                     .arg(schema.errors.empty() ? QStringLiteral("empty") : schema.errors.front().toString());
-        return;
+SchoolApi::SchoolApi(const Clock& clock, Random& random, bool demo) : clock_(clock), random_(random), demo_(demo) {
+    build();
+}
+
+void SchoolApi::resetToSeed() {
+    engine_.reset();
+    signIn_.reset();
+    store_ = dev::SchoolStore();
+    error_.clear();
+    build();
+}
+
+void SchoolApi::build() {
+    signIn_ = std::make_unique<dev::SignIn>(store_, clock_, random_);
+    if (!schema_) {
+        const gql::SchemaResult loaded = gql::Schema::fromSdl(schemaSdl());
+        if (!loaded.ok()) {
+            error_ = QStringLiteral("the schema does not load: %1")
+                         .arg(loaded.errors.empty() ? QStringLiteral("empty") : loaded.errors.front().toString());
+            return;
+        }
+        schema_ = loaded.schema;
     }
-    engine_ = std::make_unique<gql::GraphqlEngine>(schema.schema);
+    engine_ = std::make_unique<gql::GraphqlEngine>(schema_);
     dev::registerSignInResolvers(engine_->registry(), *signIn_, store_);
-    if (demo) {
-        const QString seedError = dev::DemoSchool::loadBuiltIn(store_, clock, random);
+    if (demo_) {
+        const QString seedError = dev::DemoSchool::loadBuiltIn(store_, clock_, random_);
         if (!seedError.isEmpty()) error_ = QStringLiteral("the demo school does not load: %1").arg(seedError);
     }
 }

@@ -14,8 +14,12 @@ namespace vl::devserver {
 
 class SchoolApi {
 public:
-    // `demo` seeds the demo school; without it the school has no records.
+    // `demo` seeds the demo school; without it the school has no records. Times are read from `clock`.
     SchoolApi(const Clock& clock, Random& random, bool demo);
+
+    // Starts over from the seed: the records, the sign-in limits and the engine are made anew (the
+    // store object stays; references to signIn() and engine() do not survive this).
+    void resetToSeed();
 
     // Empty when the API is ready; otherwise why the schema or the seed could not be loaded.
     const QString& error() const { return error_; }
@@ -28,8 +32,14 @@ public:
     static QString schemaSdl();
 
 private:
+    void build();
+
+    const Clock& clock_;
+    Random& random_;
+    bool demo_;
     dev::SchoolStore store_;
     std::unique_ptr<dev::SignIn> signIn_;
+    std::shared_ptr<const gql::Schema> schema_;  // parsed once
     std::unique_ptr<gql::GraphqlEngine> engine_;
     QString error_;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -25,7 +26,8 @@ quint16 listeningPort(const QByteArray& output) {
 } // namespace
 
 DevServerProcess::DevServerProcess(QStringList extraArguments)
-    : arguments_(QStringList{"--port", "0", "--demo"} + extraArguments) {
+    : arguments_(QStringList{"--port", "0", "--demo", "--control-file", controlDir_.filePath("control")} +
+                 extraArguments) {
     process_.setProgram(executablePath());
     process_.setArguments(arguments_);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -59,8 +61,19 @@ bool DevServerProcess::start(int timeoutMs) {
     if (process_.state() != QProcess::NotRunning) loop.exec();
     QObject::disconnect(&process_, nullptr, &loop, nullptr);
 
-    if (port_) return true;
-    if (process_.state() == QProcess::NotRunning) {
+    if (port_) {
+        // The secret is written before the listening line is printed.
+        QFile secret(controlDir_.filePath("control"));
+        if (secret.open(QIODevice::ReadOnly)) controlSecret_ = secret.readAll().trimmed();
+        if (!controlSecret_.isEmpty()) return true;
+        error_ = QStringLiteral("velinora-devserver started without writing its control secret");
+        process_.kill();
+        process_.waitForFinished(5'000);
+        return false;
+    }
+    if (!controlDir_.isValid()) {
+        error_ = QStringLiteral("no temporary folder for the control secret: %1").arg(controlDir_.errorString());
+    } else if (process_.state() == QProcess::NotRunning) {
         error_ = QStringLiteral("velinora-devserver (%1) did not start: %2; exit code %3; output: %4")
                      .arg(executablePath(), process_.errorString())
                      .arg(process_.exitCode())
@@ -93,6 +106,10 @@ QUrl DevServerProcess::rtUrl() const {
 
 QUrl DevServerProcess::collabUrl() const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/edu/collab").arg(port_));
+}
+
+QUrl DevServerProcess::controlUrl(const QString& name) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/edu/_control/%2").arg(port_).arg(name));
 }
 
 } // namespace vl::testing

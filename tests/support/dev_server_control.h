@@ -1,0 +1,74 @@
+#pragma once
+// The devserver's test-control API as tests use it: each call is one HTTP request to
+// /edu/_control/…, answered synchronously (the event loop runs while waiting).
+#include "tests/support/dev_server_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <optional>
+
+namespace vl::testing {
+
+class DevServerControl {
+public:
+    // `server` must be started and outlive this object.
+    explicit DevServerControl(const DevServerProcess& server);
+
+    // Server clock.
+    bool setClock(qint64 wallMs);
+    bool shiftClock(qint64 deltaMs);
+    bool resetClock();
+    // The server's wall clock now, or nullopt.
+    std::optional<qint64> serverNow();
+
+    // Failures planted per operation name ("*" for every operation). `times` < 0: until cleared.
+    bool delay(const QString& operation, qint64 ms, int times = -1);
+    bool hold(const QString& operation, int times = -1);
+    bool failWithStatus(const QString& operation, int status, int times = -1);
+    bool failWithError(const QString& operation, const QString& code, const QString& reason = {},
+                       const QJsonObject& extensions = {}, int times = -1);
+    bool dropConnection(const QString& operation, int times = -1);
+    // Any rule in the control API's form: {"operation", "delayMs"?, "hold"?, "status"?, "error"?, "drop"?, "times"?}.
+    bool setFault(const QJsonObject& rule);
+    bool clearFaults(const QString& operation = {});
+
+    // Waits (on the server) until `count` requests of `operation` (any operation when empty) are held.
+    bool waitUntilHeld(const QString& operation, int count = 1, int timeoutMs = 10'000);
+    // Releases the held requests of `operation` (all when empty); the number released, or -1.
+    int release(const QString& operation = {});
+
+    // Ends the account's sessions (or the one on the machine with `deviceKey`) with `reason`
+    // (a SignedOutReason such as "PASSWORD_RESET"); the number ended, or -1.
+    int revokeSessions(const QString& username, const QString& reason, const QString& deviceKey = {});
+    // Makes the sessions expire on their next use; the number, or -1.
+    int expireSessions(const QString& username, const QString& deviceKey = {});
+
+    // Pre-signed storage, as the school API's resolvers hand it out. An upload target is
+    // {"putUrl", "putHeaders": ["Name: value", …], "expiresAt"}; a download URL is a URL text.
+    std::optional<QJsonObject> uploadTarget(const QString& key, const QString& contentType, const QString& sha256 = {},
+                                            qint64 size = 0);
+    std::optional<QString> downloadUrl(const QString& key, qint64 ttlMs = 0);
+
+    // Request log entries after `afterId`, oldest first (see devserver/control/request_log.h).
+    QJsonArray log(quint64 afterId = 0);
+    bool clearLog();
+
+    // School, storage, clock, rules, holds and log back to the start.
+    bool reset();
+
+    // One control request; the answer's JSON when it was a 200, else nullopt (see errorString()).
+    std::optional<QJsonObject> call(const QByteArray& method, const QString& name, const QJsonObject& body = {},
+                                    int timeoutMs = 30'000);
+    QString errorString() const { return error_; }
+
+private:
+    bool fault(QJsonObject rule, int times);
+
+    const DevServerProcess& server_;
+    QNetworkAccessManager nam_;
+    QString error_;
+};
+
+} // namespace vl::testing
