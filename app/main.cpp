@@ -36,6 +36,7 @@
 #ifndef VELINORA_RELEASE_BUILD
 #include "app/automation/automation_server.h"
 #include "shell/startup/deep_link_probe.h"
+#include "shell/commands/testing/memory_secret_store.h"
 #endif
 
 Q_IMPORT_QML_PLUGIN(Velinora_UiPlugin)
@@ -117,7 +118,14 @@ int main(int argc, char** argv) {
     const vl::shell::OwnOrigins ownOrigins{config.ownOriginScheme, localOrigin.on, int(localOrigin.port)};
     vl::shell::CaptureBroker capture(vl::SystemClock::instance(), vl::QtTimerFactory::instance(),
                                      [ownOrigins](const QUrl& origin) { return vl::shell::isOwnCaptureOrigin(origin, ownOrigins); });
-    auto shellHost = std::make_unique<vl::shell::ShellHost>(vl::shell::systemShellServices(capture, updates));
+    vl::shell::ShellServices services = vl::shell::systemShellServices(capture, updates);
+#ifndef VELINORA_RELEASE_BUILD
+    // Development builds driven offscreen (tests, the tour) have no credential service: with
+    // VELINORA_MEMORY_SECRETS=1 the session token and device key live in memory for this run only.
+    if (qEnvironmentVariable("VELINORA_MEMORY_SECRETS") == QLatin1String("1"))
+        services.secrets = std::make_shared<vl::shell::testing::MemorySecretStore>();
+#endif
+    auto shellHost = std::make_unique<vl::shell::ShellHost>(std::move(services));
     // One device key for every window of the process.
     vl::bridge::DeviceKeyStore deviceKeys(vl::SystemRandom::instance());
 

@@ -1,11 +1,15 @@
 #pragma once
-// The window's current screen. The boot screen shows until the first route is chosen;
-// the full route table arrives with sign-in and My Day.
+// The window's current screen as the automation driver sees it. Standalone it knows only the
+// boot screen, the gallery and placeholders; attached to the window's router it reads and
+// navigates through the router.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace vl {
+
+namespace frame { class Router; }
 
 class Navigator : public QObject {
     Q_OBJECT
@@ -16,9 +20,12 @@ class Navigator : public QObject {
 public:
     explicit Navigator(bool developerRoutes, QObject* parent = nullptr);
 
-    QString path() const { return path_; }
-    // "boot", "gallery" or "placeholder".
-    QString screen() const { return screen_; }
+    QString path() const;
+    // The router's screen name; standalone "boot", "gallery" or "placeholder".
+    QString screen() const;
+
+    // From now on the router decides (the window's frame has started).
+    void attach(frame::Router* router);
 
     // Shows the screen of `path`; an empty path returns to the boot screen.
     Q_INVOKABLE void navigate(const QString& path);
@@ -31,6 +38,7 @@ signals:
 
 private:
     bool developerRoutes_;
+    QPointer<frame::Router> router_;
     QString path_;
     QString screen_ = QStringLiteral("boot");
 };

@@ -17,6 +17,8 @@ bool ClientProcess::start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStri
     env.insert(QStringLiteral("VELINORA_RT_URL"), rtUrl.toString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    // No credential service offscreen: the session lives in memory for the run.
+    env.insert(QStringLiteral("VELINORA_MEMORY_SECRETS"), QStringLiteral("1"));
     // Each run gets its own settings and runtime folders.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));

@@ -67,7 +67,7 @@ public:
     RunningClient(const Session& session, const QStringList& arguments = {})
         : process_(session.launch(arguments, true)) {
         ok_ = process_->waitForStarted(kStartMs) && driver_.connectTo(session.automationSocket(), kStartMs) &&
-              driver_.waitVisible(QStringLiteral("boot.screen"), kStartMs);
+              driver_.waitVisible(QStringLiteral("main.window"), kStartMs);
     }
     ~RunningClient() { stop(); }
 
@@ -131,7 +131,7 @@ TEST(ShellProcess, SecondLaunchHandsItsLinkToTheRunningInstanceAndExits) {
     const QString another = QStringLiteral("velinora-teacher://j/test-join-token-2");
     EXPECT_EQ(secondLaunch(session, {QStringLiteral("--ignored"), another}), 0);
     EXPECT_TRUE(first.waitReceived({link, another}));
-    EXPECT_TRUE(first.driver().waitVisible(QStringLiteral("boot.screen")));
+    EXPECT_TRUE(first.driver().waitVisible(QStringLiteral("main.window")));
 }
 
 TEST(ShellProcess, LaunchLinkIsKeptForGetCurrent) {
@@ -185,7 +185,7 @@ TEST(ShellProcess, StartsFromItsOwnOriginWhenTheAssetPortIsTaken) {
     Session session;
     RunningClient client(session);
     ASSERT_TRUE(client.started()) << client.process().readAllStandardError().toStdString();
-    EXPECT_TRUE(client.driver().waitVisible(QStringLiteral("boot.screen")));
+    EXPECT_TRUE(client.driver().waitVisible(QStringLiteral("main.window")));
     client.stop();
     EXPECT_TRUE(client.process().readAllStandardError().contains("local-origin mode is off"));
 }

@@ -1,0 +1,338 @@
+import QtQuick
+import QtQuick.Layouts
+import Velinora.Ui
+
+// Sign-in: the school banner on the left, the two steps of the form on the right.
+Rectangle {
+    id: screen
+    objectName: "signIn.screen"
+    required property var model
+    required property var texts
+    color: Theme.canvas
+
+    readonly property date openedAt: new Date()
+    readonly property string greeting: {
+        const h = openedAt.getHours()
+        if (h >= 5 && h < 11) return texts.t("signIn.greetMorning")
+        if (h >= 11 && h < 13) return texts.t("signIn.greetNoon")
+        if (h >= 13 && h < 18) return texts.t("signIn.greetAfternoon")
+        return texts.t("signIn.greetEvening")
+    }
+    readonly property string today: {
+        const days = ["Chủ Nhật", "Thứ Hai", "Thứ Ba", "Thứ Tư", "Thứ Năm", "Thứ Sáu", "Thứ Bảy"]
+        return days[openedAt.getDay()] + ", " + openedAt.getDate() + " tháng " + (openedAt.getMonth() + 1)
+    }
+
+    function focusField(field) {
+        if (field === "code") codeField.input.forceActiveFocus()
+        else if (field === "username") usernameField.input.forceActiveFocus()
+        else if (field === "password") passwordField.input.forceActiveFocus()
+    }
+    Connections {
+        target: screen.model
+        function onFocusRequested(field) { Qt.callLater(screen.focusField, field) }
+    }
+    Component.onCompleted: Qt.callLater(focusField, model.step === 1 ? "code" : "username")
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The school banner.
+        Rectangle {
+            objectName: "signIn.banner"
+            Layout.fillHeight: true
+            Layout.preferredWidth: Math.round(screen.width * 0.42)
+            color: Theme.accent
+
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: Theme.space48
+                spacing: Theme.space16
+
+                Image {
+                    id: bannerLogo
+                    objectName: "signIn.bannerLogo"
+                    visible: screen.model.schoolName.length > 0 && screen.model.schoolLogo.length > 0
+                             && status !== Image.Error
+                    source: visible || status === Image.Null ? screen.model.schoolLogo : ""
+                    Layout.preferredWidth: 72
+                    Layout.preferredHeight: 72
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                }
+                UiText {
+                    objectName: "signIn.greeting"
+                    text: screen.greeting
+                    variant: "bodyStrong"
+                    color: Theme.inkOnDark
+                    opacity: 0.85
+                }
+                UiText {
+                    objectName: "signIn.bannerTitle"
+                    Layout.fillWidth: true
+                    text: screen.model.schoolName.length > 0 ? screen.model.schoolName : screen.texts.t("signIn.heroTitle")
+                    variant: "display"
+                    wrapMode: Text.WordWrap
+                    color: Theme.inkOnFill
+                }
+                UiText {
+                    objectName: "signIn.date"
+                    text: screen.today
+                    color: Theme.inkOnDark
+                    opacity: 0.85
+                }
+                UiText {
+                    Layout.fillWidth: true
+                    visible: screen.model.schoolName.length === 0
+                    text: screen.texts.t("signIn.heroText")
+                    wrapMode: Text.WordWrap
+                    color: Theme.inkOnDark
+                }
+            }
+            UiText {
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: Theme.space48
+                text: screen.texts.t("signIn.footer")
+                variant: "small"
+                color: Theme.inkOnDark
+                opacity: 0.75
+            }
+        }
+
+        // The form.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                id: form
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 2 * Theme.space48, 420)
+                spacing: Theme.space24
+
+                // Step 1: the school.
+                ColumnLayout {
+                    objectName: "signIn.step1"
+                    visible: screen.model.step === 1
+                    Layout.fillWidth: true
+                    spacing: Theme.space16
+
+                    ColumnLayout {
+                        spacing: Theme.space8
+                        UiText {
+                            objectName: "signIn.schoolTitle"
+                            text: screen.texts.t("signIn.schoolTitle")
+                            variant: "headline"
+                            Accessible.role: Accessible.Heading
+                        }
+                        UiText {
+                            text: screen.texts.t("signIn.schoolSubtitle")
+                            color: Theme.inkMuted
+                        }
+                    }
+
+                    ColumnLayout {
+                        visible: screen.model.recentSchools.length > 0
+                        Layout.fillWidth: true
+                        spacing: Theme.space8
+                        UiText {
+                            text: screen.texts.t("signIn.recentTitle")
+                            variant: "small"
+                            font.weight: Theme.weightSemiBold
+                        }
+                        Repeater {
+                            model: screen.model.recentSchools
+                            ListRow {
+                                required property var modelData
+                                required property int index
+                                objectName: "signIn.recent" + index
+                                Layout.fillWidth: true
+                                title: modelData.name
+                                subtitle: modelData.code
+                                iconName: "graduation-cap"
+                                onClicked: screen.model.chooseRecent(index)
+                            }
+                        }
+                        UiText {
+                            text: screen.texts.t("signIn.recentOr")
+                            variant: "small"
+                            color: Theme.inkMuted
+                        }
+                    }
+
+                    TextField {
+                        id: codeField
+                        objectName: "signIn.code"
+                        Layout.fillWidth: true
+                        label: screen.texts.t("signIn.codeLabel")
+                        placeholderText: screen.model.codePlaceholder
+                        text: screen.model.code
+                        errorText: screen.model.codeHintIsError ? screen.model.codeHint : ""
+                        onTextChanged: screen.model.setCode(text)
+                        onActiveFocusChanged: if (!activeFocus) screen.model.leaveCode()
+                        onAccepted: screen.model.next()
+                    }
+                    RowLayout {
+                        visible: !screen.model.codeHintIsError && screen.model.codeHint.length > 0
+                        spacing: Theme.space8
+                        LoadingIndicator {
+                            visible: screen.model.codeState === "sending"
+                            size: 16
+                            text: screen.model.codeHint
+                        }
+                        UiText {
+                            objectName: "signIn.codeHint"
+                            Layout.fillWidth: true
+                            text: screen.model.codeHint
+                            variant: "small"
+                            color: Theme.inkMuted
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+
+                    Card {
+                        objectName: "signIn.schoolCard"
+                        visible: screen.model.codeState === "ok"
+                        Layout.fillWidth: true
+                        padding: Theme.space16
+                        RowLayout {
+                            width: parent.width
+                            spacing: Theme.space12
+                            Image {
+                                visible: screen.model.schoolLogo.length > 0 && status !== Image.Error
+                                source: screen.model.schoolLogo
+                                Layout.preferredWidth: 40
+                                Layout.preferredHeight: 40
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: Theme.space4
+                                UiText {
+                                    objectName: "signIn.schoolName"
+                                    Layout.fillWidth: true
+                                    text: screen.model.schoolName
+                                    variant: "bodyStrong"
+                                    wrapMode: Text.WordWrap
+                                }
+                                UiText {
+                                    text: screen.texts.t("signIn.schoolConfirm")
+                                    variant: "small"
+                                    color: Theme.inkMuted
+                                }
+                            }
+                        }
+                    }
+
+                    PrimaryButton {
+                        objectName: "signIn.next"
+                        Layout.fillWidth: true
+                        text: screen.texts.t("signIn.next")
+                        enabled: screen.model.canContinue || screen.model.code.length === 0
+                        onClicked: screen.model.next()
+                    }
+                }
+
+                // Step 2: the credentials.
+                ColumnLayout {
+                    objectName: "signIn.step2"
+                    visible: screen.model.step === 2
+                    Layout.fillWidth: true
+                    spacing: Theme.space16
+
+                    UiText {
+                        objectName: "signIn.title"
+                        text: screen.texts.t("signIn.title")
+                        variant: "headline"
+                        Accessible.role: Accessible.Heading
+                    }
+                    TextField {
+                        id: usernameField
+                        objectName: "signIn.username"
+                        Layout.fillWidth: true
+                        label: screen.texts.t("signIn.username")
+                        text: screen.model.username
+                        errorText: screen.model.usernameError
+                        enabled: !screen.model.busy
+                        onTextChanged: screen.model.setUsername(text)
+                        onAccepted: passwordField.input.forceActiveFocus()
+                    }
+                    TextField {
+                        id: passwordField
+                        objectName: "signIn.password"
+                        Layout.fillWidth: true
+                        label: screen.texts.t("signIn.password")
+                        password: true
+                        errorText: screen.model.passwordError
+                        enabled: !screen.model.busy
+                        onTextChanged: screen.model.setPassword(text)
+                        onAccepted: screen.model.submit()
+                    }
+                    UiText {
+                        objectName: "signIn.passwordHint"
+                        visible: text.length > 0
+                        text: screen.model.passwordHint
+                        variant: "small"
+                        color: Theme.inkMuted
+                    }
+                    PrimaryButton {
+                        objectName: "signIn.submit"
+                        Layout.fillWidth: true
+                        text: screen.texts.t("signIn.submit")
+                        busy: screen.model.busy
+                        busyText: screen.texts.t("signIn.submitBusy")
+                        onClicked: screen.model.submit()
+                    }
+                    RowLayout {
+                        spacing: Theme.space8
+                        UiText {
+                            objectName: "signIn.notYourSchool"
+                            text: screen.model.notYourSchool
+                            variant: "small"
+                            color: Theme.inkMuted
+                        }
+                        ActionButton {
+                            objectName: "signIn.changeSchool"
+                            kind: "ghost"
+                            text: screen.texts.t("signIn.changeSchool")
+                            onClicked: screen.model.changeSchool()
+                        }
+                    }
+                }
+
+                // Alerts sit after the button, so showing them does not move the fields.
+                Banner {
+                    objectName: "signIn.alert"
+                    Layout.fillWidth: true
+                    visible: screen.model.alertTitle.length > 0
+                    kind: "danger"
+                    title: screen.model.alertTitle
+                    text: screen.model.alertText
+                    actionText: screen.model.alertRetry ? screen.texts.t("retry") : ""
+                    onActionTriggered: screen.model.submit()
+                }
+                Banner {
+                    objectName: "signIn.notice"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    kind: screen.model.bannerTone
+                    text: screen.model.banner
+                }
+                UiText {
+                    objectName: "signIn.forgot"
+                    Layout.fillWidth: true
+                    visible: screen.model.step === 2
+                    text: screen.texts.t("signIn.forgot")
+                    variant: "small"
+                    color: Theme.inkMuted
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+    }
+}

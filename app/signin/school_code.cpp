@@ -1,0 +1,40 @@
+#include "app/signin/school_code.h"
+
+namespace vl::signin {
+
+QString normaliseSchoolCode(const QString& typed) { return typed.trimmed().toLower(); }
+
+bool isValidSchoolCode(const QString& code) {
+    if (code.isEmpty() || code.size() > 63) return false;
+    const auto alnum = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); };
+    for (const QChar c : code)
+        if (!alnum(c) && c != u'-') return false;
+    return alnum(code.front()) && alnum(code.back());
+}
+
+QString codeStateName(CodeState state) {
+    switch (state) {
+    case CodeState::Idle: return QStringLiteral("idle");
+    case CodeState::Bad: return QStringLiteral("bad");
+    case CodeState::Sending: return QStringLiteral("sending");
+    case CodeState::Ok: return QStringLiteral("ok");
+    case CodeState::Offline: return QStringLiteral("offline");
+    case CodeState::ServerError: return QStringLiteral("serverError");
+    }
+    return QStringLiteral("idle");
+}
+
+CodeState codeStateOf(const QString& code, const CodeLookup* lookup) {
+    if (code.isEmpty()) return CodeState::Idle;
+    if (!isValidSchoolCode(code)) return CodeState::Bad;
+    if (!lookup) return CodeState::Sending;
+    switch (lookup->kind) {
+    case CodeLookup::Kind::Found: return CodeState::Ok;
+    case CodeLookup::Kind::Missing: return CodeState::Bad;
+    case CodeLookup::Kind::Offline: return CodeState::Offline;
+    case CodeLookup::Kind::ServerError: return CodeState::ServerError;
+    }
+    return CodeState::Sending;
+}
+
+} // namespace vl::signin

@@ -1,0 +1,32 @@
+#pragma once
+// School codes as typed on the sign-in screen, and what is known about one code.
+#include <QString>
+
+namespace vl::signin {
+
+// Trimmed and lower-cased.
+QString normaliseSchoolCode(const QString& typed);
+// 1 to 63 lower-case ASCII letters, digits and '-', beginning and ending with a letter or digit.
+bool isValidSchoolCode(const QString& code);
+
+// The answer of one lookup.
+struct CodeLookup {
+    enum class Kind { Found, Missing, Offline, ServerError };
+    Kind kind = Kind::Missing;
+    QString name;     // Found
+    QString logoUrl;  // Found; empty when the school has no logo
+    bool retry = false;  // a failed lookup to run again in the background
+
+    bool failed() const { return kind == Kind::Offline || kind == Kind::ServerError; }
+};
+
+// The field's state for the current code.
+enum class CodeState { Idle, Bad, Sending, Ok, Offline, ServerError };
+
+// "idle", "bad", "sending", "ok", "offline", "serverError".
+QString codeStateName(CodeState state);
+
+// The state of `code` (already normalised) given its lookup, when there is one.
+CodeState codeStateOf(const QString& code, const CodeLookup* lookup);
+
+} // namespace vl::signin

@@ -1,0 +1,159 @@
+#pragma once
+// The sign-in screen: step 1 finds the school by its code (looked up 700 ms after the last
+// change), step 2 sends the user name and password and acts on the sign-in result.
+#include "app/signin/school_code.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vl {
+class TextTable;
+class Timer;
+class TimerFactory;
+namespace api { class ApiClient; struct ApiResult; }
+namespace frame { class AppStore; }
+}
+
+namespace vl::signin {
+
+inline constexpr int kLookupDelayMs = 700;
+
+struct RecentSchoolEntry {
+    QString code;
+    QString name;
+    QString logoUrl;  // absolute; empty when none
+};
+
+// The screen's side effects, supplied by the window. Missing entries are skipped.
+struct SignInHooks {
+    // The machine's platform ("WINDOWS"/"MACOS") and label.
+    std::function<void(std::function<void(const QString& platform, const QString& label)>)> deviceInfo{};
+    // Stores the session token; `done(true)` once it is stored.
+    std::function<void(const QString& token, std::function<void(bool stored)> done)> storeToken{};
+    // Remembers the code, and the school among the recent ones when its name is known.
+    std::function<void(const QString& code, const QString& name, const QString& logoUrl)> rememberSchool{};
+    std::function<void()> clearCache{};
+    std::function<void(const QString& route)> navigate{};
+    // A server logo path made absolute.
+    std::function<QString(const QString& path)> assetUrl{};
+    // The school's web address for a code.
+    std::function<QString(const QString& code)> schoolWebAddress{};
+};
+
+struct SignInSetup {
+    api::ApiClient* api = nullptr;
+    frame::AppStore* store = nullptr;
+    TimerFactory* timers = nullptr;
+    const TextTable* texts = nullptr;
+    QString rememberedCode;
+    QList<RecentSchoolEntry> recentSchools;
+    std::optional<QString> cachedSignedOutReason;  // mapped signedOutReason of the session read
+    SignInHooks hooks;
+};
+
+class SignInModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int step READ step NOTIFY changed)
+    Q_PROPERTY(QString code READ code NOTIFY changed)
+    Q_PROPERTY(QString codeState READ codeStateText NOTIFY changed)
+    Q_PROPERTY(QString codeHint READ codeHint NOTIFY changed)
+    Q_PROPERTY(bool codeHintIsError READ codeHintIsError NOTIFY changed)
+    Q_PROPERTY(QString codePlaceholder READ codePlaceholder CONSTANT)
+    Q_PROPERTY(bool canContinue READ canContinue NOTIFY changed)
+    Q_PROPERTY(QString schoolName READ schoolName NOTIFY changed)
+    Q_PROPERTY(QString schoolLogo READ schoolLogo NOTIFY changed)
+    Q_PROPERTY(QString notYourSchool READ notYourSchool NOTIFY changed)
+    Q_PROPERTY(QVariantList recentSchools READ recentSchools CONSTANT)
+    Q_PROPERTY(QString username READ username NOTIFY changed)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QString passwordHint READ passwordHint NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY changed)
+    Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
+    Q_PROPERTY(bool alertRetry READ alertRetry NOTIFY changed)
+    Q_PROPERTY(QString banner READ banner NOTIFY changed)
+    Q_PROPERTY(QString bannerTone READ bannerTone NOTIFY changed)
+public:
+    explicit SignInModel(SignInSetup setup, QObject* parent = nullptr);
+    ~SignInModel() override;
+
+    int step() const { return step_; }
+    QString code() const { return code_; }
+    CodeState codeState() const;
+    QString codeStateText() const { return codeStateName(codeState()); }
+    QString codeHint() const;
+    bool codeHintIsError() const;
+    QString codePlaceholder() const;
+    bool canContinue() const;
+    QString schoolName() const;
+    QString schoolLogo() const;
+    QString notYourSchool() const;
+    QVariantList recentSchools() const;
+    QString username() const { return username_; }
+    QString usernameError() const { return busy_ ? QString() : usernameError_; }
+    QString passwordError() const { return busy_ ? QString() : passwordError_; }
+    QString passwordHint() const;
+    bool busy() const { return busy_; }
+    QString alertTitle() const { return alertTitle_; }
+    QString alertText() const { return alertText_; }
+    bool alertRetry() const { return alertRetry_; }
+    QString banner() const;
+    QString bannerTone() const;  // "info" or "warning"
+
+    // Step 1.
+    Q_INVOKABLE void setCode(const QString& typed);
+    Q_INVOKABLE void leaveCode();
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void chooseRecent(int index);
+    // The system is online again: failed lookups are dropped and looked up again.
+    Q_INVOKABLE void online();
+    // Step 2.
+    Q_INVOKABLE void changeSchool();
+    Q_INVOKABLE void setUsername(const QString& name);
+    Q_INVOKABLE void setPassword(const QString& password);
+    Q_INVOKABLE void submit();
+
+signals:
+    void changed();
+    // Moves focus: "code", "username", "password" or "title".
+    void focusRequested(const QString& field);
+
+private:
+    const CodeLookup* lookupOf(const QString& code) const;
+    void armLookup();
+    void lookup(const QString& code);
+    void goToStep(int step, const QString& focus);
+    void setAlert(const QString& titleKey, const QString& textKey, bool retry = false);
+    void setAlertText(const QString& title, const QString& text, bool retry);
+    void sendLogin(const QString& platform, const QString& label);
+    void onLogin(const api::ApiResult& result);
+    void onFailure(const api::ApiResult& result);
+    QString t(const QString& key) const;
+
+    SignInSetup setup_;
+    std::unique_ptr<Timer> timer_;
+    int step_ = 1;
+    QString code_;
+    QHash<QString, CodeLookup> lookups_;
+    QHash<QString, bool> inFlight_;
+    bool codeSubmitted_ = false;
+    QString username_;
+    QString password_;
+    QString usernameError_;
+    QString passwordError_;
+    bool busy_ = false;
+    QString alertTitle_;
+    QString alertText_;
+    bool alertRetry_ = false;
+    QString nameWanted_;  // the code whose name the store waits for
+    std::optional<QString> cachedReason_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vl::signin
