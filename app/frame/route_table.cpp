@@ -35,6 +35,7 @@ constexpr std::array kPatterns{
     Pattern{Route::MyQuizzes, "/quizzes"},
     Pattern{Route::QuizEditor, "/quizzes/$quizId"},
     Pattern{Route::Gallery, "/dev/ui"},
+    Pattern{Route::BootPreview, "/dev/boot"},
 };
 
 constexpr qsizetype kReviewSearchMax = 80;
@@ -138,6 +139,7 @@ QString routeName(Route route) {
     case Route::MyQuizzes: return QStringLiteral("myQuizzes");
     case Route::QuizEditor: return QStringLiteral("quizEditor");
     case Route::Gallery: return QStringLiteral("gallery");
+    case Route::BootPreview: return QStringLiteral("boot");
     case Route::NotFound: return QStringLiteral("notFound");
     }
     return QStringLiteral("notFound");
@@ -165,6 +167,7 @@ SessionRule sessionRule(Route route) {
     case Route::DeviceLimit:
     case Route::Join:
     case Route::Gallery:
+    case Route::BootPreview:
     case Route::NotFound:
         return SessionRule::None;
     }
@@ -201,7 +204,7 @@ RouteMatch matchRoute(const QString& address, bool developerRoutes) {
     const QUrlQuery query(queryText);
 
     for (const Pattern& pattern : kPatterns) {
-        if (pattern.route == Route::Gallery && !developerRoutes) continue;
+        if ((pattern.route == Route::Gallery || pattern.route == Route::BootPreview) && !developerRoutes) continue;
         RouteMatch match;
         if (!matchPattern(pattern, segments, match.params)) continue;
         match.route = pattern.route;

@@ -25,6 +25,7 @@ enum class Route {
     MyQuizzes,      // /quizzes
     QuizEditor,     // /quizzes/$quizId
     Gallery,        // /dev/ui, developer builds only
+    BootPreview,    // /dev/boot: the boot screen held on screen, developer builds only
     NotFound,       // anything else
 };
 

@@ -72,6 +72,9 @@ TEST(RouteTable, DeveloperGalleryOnlyInDeveloperBuilds) {
     EXPECT_EQ(matchRoute(QStringLiteral("/dev/ui"), true).route, Route::Gallery);
     EXPECT_EQ(routeName(Route::Gallery), QStringLiteral("gallery"));
     EXPECT_EQ(matchRoute(QStringLiteral("/dev/ui"), false).route, Route::NotFound);
+    EXPECT_EQ(matchRoute(QStringLiteral("/dev/boot"), true).route, Route::BootPreview);
+    EXPECT_EQ(routeName(Route::BootPreview), QStringLiteral("boot"));
+    EXPECT_EQ(matchRoute(QStringLiteral("/dev/boot"), false).route, Route::NotFound);
 }
 
 TEST(RouteTable, ReviewSearchDropsUnknownValues) {
@@ -134,6 +137,7 @@ TEST(RouteTable, SessionRules) {
         {Route::MyQuizzes, SessionRule::SignedInQuizGate},
         {Route::QuizEditor, SessionRule::SignedInQuizGate},
         {Route::Gallery, SessionRule::None},
+        {Route::BootPreview, SessionRule::None},
         {Route::NotFound, SessionRule::None},
     };
     for (const auto& c : cases) EXPECT_EQ(sessionRule(c.route), c.rule) << routeName(c.route).toStdString();

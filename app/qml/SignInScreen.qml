@@ -55,9 +55,11 @@ Rectangle {
                 Image {
                     id: bannerLogo
                     objectName: "signIn.bannerLogo"
-                    visible: screen.model.schoolName.length > 0 && screen.model.schoolLogo.length > 0
-                             && status !== Image.Error
-                    source: visible || status === Image.Null ? screen.model.schoolLogo : ""
+                    readonly property bool wanted: screen.model.schoolName.length > 0
+                                                   && screen.model.schoolLogo.length > 0
+                    // A logo that fails to load leaves the space to the school's name.
+                    visible: wanted && status !== Image.Error
+                    source: wanted ? screen.model.schoolLogo : ""
                     Layout.preferredWidth: 72
                     Layout.preferredHeight: 72
                     fillMode: Image.PreserveAspectFit

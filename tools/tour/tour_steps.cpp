@@ -67,7 +67,9 @@ QStringList runTour(automation::Client& client, const QString& outDir, QString* 
         && t.ok(client.click(QStringLiteral("gallery.toastWarn")), QStringLiteral("show a toast"))
         && t.waitFor(QStringLiteral("toast.card")) && t.shot(QStringLiteral("07-gallery-toast"))
         && t.ok(client.navigate(QStringLiteral("/khong-co-trang-nay")), QStringLiteral("open an unknown address"))
-        && t.waitFor(QStringLiteral("notFound.screen")) && t.shot(QStringLiteral("08-not-found"));
+        && t.waitFor(QStringLiteral("notFound.screen")) && t.shot(QStringLiteral("08-not-found"))
+        && t.ok(client.navigate(QStringLiteral("/dev/boot")), QStringLiteral("hold the boot screen"))
+        && t.waitFor(QStringLiteral("boot.screen")) && t.shot(QStringLiteral("09-boot"));
     if (!done && error) *error = t.error;
     return t.written;
 }
