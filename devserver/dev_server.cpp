@@ -3,7 +3,9 @@
 #include "devserver/control/control_secret.h"
 #include "devserver/control/dev_control.h"
 #include "devserver/graphql_route.h"
+#include "devserver/domain/secret_tokens.h"
 #include "devserver/request_id.h"
+#include "devserver/rt/rt_server.h"
 #include "devserver/school_api.h"
 
 #include <QRegularExpression>
@@ -12,7 +14,7 @@ namespace vl::devserver {
 namespace {
 
 // WebSocket channels whose servers are not built yet; an upgrade to them is answered with 503.
-const QByteArray kPendingChannels[] = {"/edu/ws", "/edu/collab"};
+const QByteArray kPendingChannels[] = {"/edu/collab"};
 
 } // namespace
 
@@ -25,6 +27,10 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
         hooks.resetSchool = [this] { resetToSeed(); };
         hooks.storage = &storage_;
         hooks.sessionIdleMs = dev::SignInPolicy{}.sessionIdleMs;
+        // Sessions ended from the control API also end their control-channel connections.
+        hooks.sessionsEnded = [this](const QString& accountId, dev::SignedOutReason reason) {
+            if (rt_) rt_->revokeAccount(accountId, dev::enumName(reason).toLower());
+        };
         control_ = std::make_unique<DevControl>(newControlSecret(), clock_, timers, std::move(hooks));
         control_->install(http_);
     }
@@ -39,6 +45,16 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
     serve("PUT", kStoragePrefix, true, [this](const HttpRequest& request) { return storage_.handlePut(request); },
           storageLimit);
     serve("GET", kStoragePrefix, true, [this](const HttpRequest& request) { return storage_.handleGet(request); });
+    // The control channel: a bearer token is a session of the school's store.
+    rt::server::RtServerHooks rtHooks;
+    rtHooks.authenticate = [this](const QString& token) -> std::optional<rt::server::AccountInfo> {
+        const QByteArray digest = dev::secretDigest(token);
+        const dev::Session* session = api_->store().session(digest);
+        if (!session) return std::nullopt;
+        return rt::server::AccountInfo{session->accountId, QString::fromLatin1(digest.toHex())};
+    };
+    rt_ = std::make_unique<rt::server::RtServer>(std::move(rtHooks), timers, clock_);
+    rt_->mount(http_);
     for (const QByteArray& path : kPendingChannels) {
         serve("GET", path, false, [](const HttpRequest&) {
             return HttpResponse::error(503, "this channel is not available yet");

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace vl::rt::server { class RtServer; }
+
 namespace vl::devserver {
 
 class DevControl;
@@ -40,6 +42,7 @@ public:
     DevControl* control() { return control_.get(); }
     // For mounting further channels on the same port.
     HttpServer& http() { return http_; }
+    rt::server::RtServer& rt() { return *rt_; }
 
     // The school, storage and clock back to how they started.
     void resetToSeed();
@@ -56,7 +59,8 @@ private:
     std::unique_ptr<SchoolApi> api_;
     StorageService storage_;
     std::unique_ptr<DevControl> control_;
-    HttpServer http_;  // last: its connections go before what their handlers use
+    HttpServer http_;  // its connections go before what their handlers use
+    std::unique_ptr<rt::server::RtServer> rt_;  // the control channel; closed before the HTTP server
     QString error_;
 };
 

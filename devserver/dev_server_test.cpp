@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
 #include <gtest/gtest.h>
 
 using vl::devserver::DevServer;
@@ -97,8 +98,8 @@ TEST_F(DevServerTest, EchoesAValidRequestIdAndReplacesAnInvalidOne) {
     EXPECT_TRUE(vl::devserver::isValidRequestId(missing.headers.value("x-request-id")));
 }
 
-TEST_F(DevServerTest, WebSocketChannelsRefuseCleanlyForNow) {
-    for (const char* path : {"/edu/ws", "/edu/collab"}) {
+TEST_F(DevServerTest, CollaborationChannelRefusesCleanlyForNow) {
+    for (const char* path : {"/edu/collab"}) {
         SCOPED_TRACE(path);
         const auto r = exchange(QByteArray("GET ") + path +
                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -112,6 +113,17 @@ TEST_F(DevServerTest, WebSocketChannelsRefuseCleanlyForNow) {
         ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(server.port()).arg(QLatin1String(path))));
         EXPECT_TRUE(RawHttpClient::waitUntil([&] { return failed; }));
     }
+}
+
+TEST_F(DevServerTest, ControlChannelClosesAnUnknownTokenWith4401) {
+    QWebSocket ws;
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QStringLiteral("bearer.nosuchtoken"), QStringLiteral("velinora.rt.v1")});
+    bool closed = false;
+    QObject::connect(&ws, &QWebSocket::disconnected, [&] { closed = true; });
+    ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/edu/ws").arg(server.port())), options);
+    EXPECT_TRUE(RawHttpClient::waitUntil([&] { return closed; }));
+    EXPECT_EQ(int(ws.closeCode()), 4401);
 }
 
 } // namespace
