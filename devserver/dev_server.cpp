@@ -1,5 +1,6 @@
 #include "devserver/dev_server.h"
 
+#include "common/school_code.h"
 #include "devserver/control/control_secret.h"
 #include "devserver/control/dev_control.h"
 #include "devserver/graphql_route.h"
@@ -8,7 +9,6 @@
 #include "devserver/rt/rt_server.h"
 #include "devserver/school_api.h"
 
-#include <QRegularExpression>
 
 namespace vl::devserver {
 namespace {
@@ -89,9 +89,8 @@ void DevServer::serve(const QByteArray& method, const QByteArray& path, bool pre
 }
 
 HttpResponse DevServer::schoolLogo(const HttpRequest& request) {
-    static const QRegularExpression codePattern(QStringLiteral("^[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?$"));
     const QString code = QString::fromUtf8(request.path.mid(int(qstrlen("/edu/school-logo/"))));
-    const dev::School* school = codePattern.match(code).hasMatch() ? api_->store().school(code) : nullptr;
+    const dev::School* school = isValidSchoolCode(code) ? api_->store().school(code) : nullptr;
     if (!school || school->logo.isEmpty()) return HttpResponse::error(404, "no such logo");
     HttpResponse response;
     response.status = 200;

@@ -1,13 +1,13 @@
 #pragma once
 // School codes as typed on the sign-in screen, and what is known about one code.
+#include "common/school_code.h"
+
 #include <QString>
 
 namespace vl::signin {
 
-// Trimmed and lower-cased.
-QString normaliseSchoolCode(const QString& typed);
-// 1 to 63 lower-case ASCII letters, digits and '-', beginning and ending with a letter or digit.
-bool isValidSchoolCode(const QString& code);
+using vl::isValidSchoolCode;
+using vl::normalizeSchoolCode;
 
 // The answer of one lookup.
 struct CodeLookup {

@@ -25,7 +25,7 @@ TEST(SchoolCode, NormalisesAndChecksTheForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const QString code = normaliseSchoolCode(QString::fromUtf8(c.typed));
+        const QString code = normalizeSchoolCode(QString::fromUtf8(c.typed));
         EXPECT_EQ(code, QString::fromUtf8(c.normalised));
         EXPECT_EQ(isValidSchoolCode(code), c.valid);
     }

@@ -24,7 +24,7 @@ SignInModel::SignInModel(SignInSetup setup, QObject* parent)
         if (isValidSchoolCode(code_) && (!known || known->retry)) lookup(code_);
     });
     if (setup_.store) username_ = setup_.store->draftUsername();
-    const QString remembered = normaliseSchoolCode(setup_.rememberedCode);
+    const QString remembered = normalizeSchoolCode(setup_.rememberedCode);
     if (isValidSchoolCode(remembered)) {
         code_ = remembered;
         step_ = 2;
@@ -112,7 +112,7 @@ QString SignInModel::bannerTone() const {
 }
 
 void SignInModel::setCode(const QString& typed) {
-    const QString code = normaliseSchoolCode(typed);
+    const QString code = normalizeSchoolCode(typed);
     // Typing drops a failed lookup, so the code is looked up again.
     if (const CodeLookup* known = lookupOf(code); known && known->failed()) lookups_.remove(code);
     if (code == code_ && lookupOf(code)) return;
@@ -210,7 +210,7 @@ void SignInModel::next() {
 void SignInModel::chooseRecent(int index) {
     if (index < 0 || index >= setup_.recentSchools.size()) return;
     const RecentSchoolEntry& school = setup_.recentSchools.at(index);
-    code_ = normaliseSchoolCode(school.code);
+    code_ = normalizeSchoolCode(school.code);
     CodeLookup found;
     found.kind = CodeLookup::Kind::Found;
     found.name = school.name;

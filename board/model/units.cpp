@@ -18,24 +18,16 @@ std::int64_t saturate(double v)
         return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v);
 }
-
-// v − floor(v) is exact, so the comparison with 0.5 is too (floor(v + 0.5) would round
-// 0.49999999999999994 up).
-double halfUp(double v)
-{
-    const double f = std::floor(v);
-    return v - f >= 0.5 ? f + 1 : f;
-}
 } // namespace
 
 std::int64_t roundHalfUp(double v)
 {
-    return saturate(halfUp(v));
+    return saturate(proto::jsRound(v));
 }
 
 std::int64_t roundHalfAway(double v)
 {
-    return saturate(v < 0 ? -halfUp(-v) : halfUp(v));
+    return saturate(v < 0 ? -proto::jsRound(-v) : proto::jsRound(v));
 }
 
 std::int32_t clampToInt32(std::int64_t v)

@@ -1,14 +1,17 @@
 #pragma once
 // The board frame, wire units and the rounding rules shared by every device.
+#include "board/proto/wire_units.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace vl::board {
 
-inline constexpr double BOARD_W = 1600;
-inline constexpr double BOARD_H = 900;
+// The frame and the wire scale are the protocol's.
+inline constexpr double BOARD_W = proto::kBoardW;
+inline constexpr double BOARD_H = proto::kBoardH;
 // Wire coordinates are tenths of a board unit.
-inline constexpr int WIRE_SCALE = 10;
+inline constexpr int WIRE_SCALE = proto::kWireScale;
 
 struct Point {
     double x = 0;
@@ -16,7 +19,8 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
-// Rounds halves upwards (towards +infinity): 2.5 → 3, −2.5 → −2.
+// Rounds halves upwards (towards +infinity), as proto::jsRound does, saturating to 64 bits
+// (NaN gives 0): 2.5 → 3, −2.5 → −2.
 std::int64_t roundHalfUp(double v);
 // Rounds halves away from zero: 2.5 → 3, −2.5 → −3.
 std::int64_t roundHalfAway(double v);

@@ -2,16 +2,6 @@
 
 namespace vl::dev {
 
-QString normalizeSchoolCode(const QString& code) { return code.trimmed().toLower(); }
-
-bool isValidSchoolCode(const QString& code) {
-    if (code.isEmpty() || code.size() > 63) return false;
-    const auto alnum = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); };
-    for (const QChar c : code)
-        if (!alnum(c) && c != u'-') return false;
-    return alnum(code.front()) && alnum(code.back());
-}
-
 const School* schoolByCode(const SchoolStore& store, const QString& code) {
     const QString normalized = normalizeSchoolCode(code);
     return isValidSchoolCode(normalized) ? store.school(normalized) : nullptr;

@@ -1,16 +1,14 @@
 #pragma once
 // Finding a school by the code typed on the sign-in screen or by the host a page was served from.
+#include "common/school_code.h"
 #include "devserver/domain/school_store.h"
 
 #include <QString>
 
 namespace vl::dev {
 
-// Trimmed and lower-cased.
-QString normalizeSchoolCode(const QString& code);
-
-// 1 to 63 characters of a–z, 0–9 and "-", beginning and ending with a letter or digit.
-bool isValidSchoolCode(const QString& code);
+using vl::isValidSchoolCode;
+using vl::normalizeSchoolCode;
 
 // The school with that code (normalised first), or nullptr.
 const School* schoolByCode(const SchoolStore& store, const QString& code);
