@@ -10,7 +10,6 @@
 #include "app/frame/router.h"
 #include "app/frame/session_read.h"
 #include "app/frame/window_title_controller.h"
-#include "app/navigator.h"
 #include "app/signin/sign_in_model.h"
 #include "app/text_bridge.h"
 #include "app/ui/ui_setup.h"
@@ -24,13 +23,7 @@
 namespace vl {
 
 AppWindow::AppWindow(QObject* parent)
-    : QObject(parent),
-#ifdef VELINORA_RELEASE_BUILD
-      navigator_(new Navigator(false, this)),
-#else
-      navigator_(new Navigator(true, this)),
-#endif
-      texts_(new TextBridge(appTable(), this)) {
+    : QObject(parent), texts_(new TextBridge(appTable(), this)) {
 }
 
 AppWindow::~AppWindow() {
@@ -49,7 +42,6 @@ void AppWindow::createFrame() {
     note.write = [&memory](const QString& reason) { memory.rememberSignedOut(reason); };
     store_ = new frame::AppStore(SystemClock::instance(), note, this);
     router_ = new frame::Router(*store_, {}, frame::kDeveloperRoutes, this);
-    navigator_->attach(router_);
 
     transport_ = new api::NetworkTransport(this);
     credentials_ = new api::SessionCredentials(*bridge_, this);
@@ -167,7 +159,6 @@ bool AppWindow::open() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     ui::installImageProviders(*engine_);
     engine_->setInitialProperties({
-        {QStringLiteral("navigator"), QVariant::fromValue(navigator_)},
         {QStringLiteral("router"), QVariant::fromValue<QObject*>(router_)},
         {QStringLiteral("store"), QVariant::fromValue<QObject*>(store_)},
         {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},

@@ -17,7 +17,6 @@ namespace bridge { class Bridge; }
 namespace api { class ApiClient; class NetworkTransport; class SessionCredentials; }
 namespace frame { class AppStore; class Router; class WindowTitle; }
 namespace signin { class SignInModel; }
-class Navigator;
 class TextBridge;
 
 class AppWindow : public QObject {
@@ -35,7 +34,6 @@ public:
     QQuickWindow* window() const;
     // Shows the window above the others and asks for focus (a second launch of the application).
     void bringToFront();
-    Navigator* navigator() const { return navigator_; }
     // The window's gateway to the shell; the window owns it.
     void setBridge(std::unique_ptr<bridge::Bridge> bridge);
     bridge::Bridge* bridge() const { return bridge_.get(); }
@@ -56,7 +54,6 @@ private:
 
     std::unique_ptr<bridge::Bridge> bridge_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
-    Navigator* navigator_;
     TextBridge* texts_;
     frame::AppStore* store_ = nullptr;
     frame::Router* router_ = nullptr;

@@ -34,7 +34,9 @@
 #include <memory>
 
 #ifndef VELINORA_RELEASE_BUILD
+#include "app/automation/automation_executor.h"
 #include "app/automation/automation_server.h"
+#include "app/frame/router.h"
 #include "shell/startup/deep_link_probe.h"
 #include "shell/commands/testing/memory_secret_store.h"
 #endif
@@ -153,7 +155,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<vl::AutomationServer> automation;
     const QString socketPath = qEnvironmentVariable("VELINORA_AUTOMATION");
     if (!socketPath.isEmpty()) {
-        automation = std::make_unique<vl::AutomationServer>(window->window(), window->navigator());
+        vl::frame::Router* router = window->router();
+        vl::automation::RouteAccess route{[router] { return router->path(); }, [router] { return router->screen(); },
+                                          [router](const QString& path) { router->push(path); }};
+        automation = std::make_unique<vl::AutomationServer>(window->window(), std::move(route));
         if (!automation->listen(socketPath)) return EXIT_FAILURE;
     }
 #endif

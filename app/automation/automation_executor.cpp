@@ -1,7 +1,5 @@
 #include "app/automation/automation_executor.h"
 
-#include "app/navigator.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +52,7 @@ void scrollIntoView(QQuickItem* item) {
 
 } // namespace
 
-Executor::Executor(QQuickWindow* window, Navigator* navigator) : window_(window), navigator_(navigator) {}
+Executor::Executor(QQuickWindow* window, RouteAccess route) : window_(window), route_(std::move(route)) {}
 
 QList<QObject*> Executor::findAll(const QString& name) const {
     QList<QObject*> found;
@@ -103,12 +101,13 @@ QJsonObject Executor::run(const Command& c) {
     case Verb::Key:
         return key(c);
     case Verb::Route:
-        return okAnswer(c.id, {{QStringLiteral("path"), navigator_ ? navigator_->path() : QString()},
-                               {QStringLiteral("screen"), navigator_ ? navigator_->screen() : QString()}});
+        return okAnswer(c.id, {{QStringLiteral("path"), route_.path ? route_.path() : QString()},
+                               {QStringLiteral("screen"), route_.screen ? route_.screen() : QString()}});
     case Verb::Navigate:
-        if (!navigator_) return errorAnswer(c.id, QStringLiteral("no navigator"));
-        navigator_->navigate(c.path);
-        return okAnswer(c.id, {{QStringLiteral("path"), navigator_->path()}, {QStringLiteral("screen"), navigator_->screen()}});
+        if (!route_.navigate) return errorAnswer(c.id, QStringLiteral("no router"));
+        route_.navigate(c.path);
+        return okAnswer(c.id, {{QStringLiteral("path"), route_.path ? route_.path() : QString()},
+                               {QStringLiteral("screen"), route_.screen ? route_.screen() : QString()}});
     case Verb::Screenshot:
         return screenshot(c);
     }

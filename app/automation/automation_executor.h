@@ -8,15 +8,20 @@
 class QQuickWindow;
 class QQuickItem;
 
-namespace vl {
-class Navigator;
-}
+#include <functional>
 
 namespace vl::automation {
 
+// The window's route as the driver reads and moves it.
+struct RouteAccess {
+    std::function<QString()> path;
+    std::function<QString()> screen;
+    std::function<void(const QString& path)> navigate;
+};
+
 class Executor {
 public:
-    Executor(QQuickWindow* window, Navigator* navigator);
+    Executor(QQuickWindow* window, RouteAccess route);
 
     QJsonObject run(const Command& command);
 
@@ -31,7 +36,7 @@ private:
     QJsonObject screenshot(const Command& c);
 
     QPointer<QQuickWindow> window_;
-    QPointer<Navigator> navigator_;
+    RouteAccess route_;
 };
 
 } // namespace vl::automation

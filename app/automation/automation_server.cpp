@@ -8,9 +8,9 @@
 
 namespace vl {
 
-AutomationServer::AutomationServer(QQuickWindow* window, Navigator* navigator, QObject* parent)
+AutomationServer::AutomationServer(QQuickWindow* window, automation::RouteAccess route, QObject* parent)
     : QObject(parent), server_(std::make_unique<QLocalServer>()),
-      executor_(std::make_unique<automation::Executor>(window, navigator)) {
+      executor_(std::make_unique<automation::Executor>(window, std::move(route))) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_.get(), &QLocalServer::newConnection, this, &AutomationServer::onConnection);
 }

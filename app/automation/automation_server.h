@@ -10,13 +10,12 @@ class QQuickWindow;
 
 namespace vl {
 
-class Navigator;
-namespace automation { class Executor; }
+namespace automation { class Executor; struct RouteAccess; }
 
 class AutomationServer : public QObject {
     Q_OBJECT
 public:
-    AutomationServer(QQuickWindow* window, Navigator* navigator, QObject* parent = nullptr);
+    AutomationServer(QQuickWindow* window, automation::RouteAccess route, QObject* parent = nullptr);
     ~AutomationServer() override;
 
     bool listen(const QString& socketPath);

@@ -1,5 +1,5 @@
+#include "app/automation/automation_executor.h"
 #include "app/automation/automation_server.h"
-#include "app/navigator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,13 +40,15 @@ protected:
         component.setData(kQml, QUrl());
         window.reset(qobject_cast<QQuickWindow*>(component.create()));
         ASSERT_TRUE(window) << component.errorString().toStdString();
-        server = std::make_unique<vl::AutomationServer>(window.get(), &navigator);
+        vl::automation::RouteAccess route{[this] { return path; }, [this] { return path.isEmpty() ? QStringLiteral("boot") : QStringLiteral("screen:") + path; },
+                                          [this](const QString& p) { path = p; }};
+        server = std::make_unique<vl::AutomationServer>(window.get(), std::move(route));
     }
     QJsonObject ask(const QByteArray& line) { return QJsonDocument::fromJson(server->answer(line)).object(); }
 
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
-    vl::Navigator navigator{true};
+    QString path;  // the route the window shows; empty is the boot screen
     std::unique_ptr<vl::AutomationServer> server;
 };
 
@@ -92,7 +94,7 @@ TEST_F(AutomationServerTest, MalformedCommandsChangeNothing) {
         EXPECT_FALSE(a.value("error").toString().isEmpty());
     }
     EXPECT_EQ(window->property("clicks").toInt(), 0);
-    EXPECT_EQ(navigator.screen(), QStringLiteral("boot"));
+    EXPECT_EQ(path, QString());
 }
 
 TEST_F(AutomationServerTest, RoutesAndScreenshots) {
@@ -100,7 +102,7 @@ TEST_F(AutomationServerTest, RoutesAndScreenshots) {
     ask(R"({"cmd":"navigate","path":"/dev/ui"})");
     const auto route = ask(R"({"cmd":"route"})");
     EXPECT_EQ(route.value("path").toString(), QStringLiteral("/dev/ui"));
-    EXPECT_EQ(route.value("screen").toString(), QStringLiteral("gallery"));
+    EXPECT_EQ(route.value("screen").toString(), QStringLiteral("screen:/dev/ui"));
 
     QTemporaryDir dir;
     const QString file = dir.filePath("shot.png");

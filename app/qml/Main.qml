@@ -7,7 +7,6 @@ import Velinora.App
 Window {
     id: window
     objectName: "main.window"
-    required property Navigator navigator
     required property var router
     required property var store
     required property var app
