@@ -10,19 +10,6 @@ Rectangle {
     required property var texts
     color: Theme.canvas
 
-    readonly property date openedAt: new Date()
-    readonly property string greeting: {
-        const h = openedAt.getHours()
-        if (h >= 5 && h < 11) return texts.t("signIn.greetMorning")
-        if (h >= 11 && h < 13) return texts.t("signIn.greetNoon")
-        if (h >= 13 && h < 18) return texts.t("signIn.greetAfternoon")
-        return texts.t("signIn.greetEvening")
-    }
-    readonly property string today: {
-        const days = ["Chủ Nhật", "Thứ Hai", "Thứ Ba", "Thứ Tư", "Thứ Năm", "Thứ Sáu", "Thứ Bảy"]
-        return days[openedAt.getDay()] + ", " + openedAt.getDate() + " tháng " + (openedAt.getMonth() + 1)
-    }
-
     function focusField(field) {
         if (field === "code") codeField.input.forceActiveFocus()
         else if (field === "username") usernameField.input.forceActiveFocus()
@@ -67,7 +54,7 @@ Rectangle {
                 }
                 UiText {
                     objectName: "signIn.greeting"
-                    text: screen.greeting
+                    text: screen.model.greeting
                     variant: "bodyStrong"
                     color: Theme.inkOnDark
                     opacity: 0.85
@@ -82,7 +69,7 @@ Rectangle {
                 }
                 UiText {
                     objectName: "signIn.date"
-                    text: screen.today
+                    text: screen.model.today
                     color: Theme.inkOnDark
                     opacity: 0.85
                 }

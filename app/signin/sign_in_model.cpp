@@ -1,5 +1,9 @@
 #include "app/signin/sign_in_model.h"
 
+#include "app/signin/school_banner.h"
+
+#include <QDateTime>
+
 #include "app/api/api_client.h"
 #include "app/api/session_loss.h"
 #include "app/frame/app_store.h"
@@ -19,6 +23,9 @@ QString reasonKey(const QString& reason) { return QStringLiteral("signIn.reason.
 
 SignInModel::SignInModel(SignInSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), cachedReason_(setup_.cachedSignedOutReason) {
+    const QDateTime opened = QDateTime::currentDateTime();
+    greeting_ = setup_.texts ? setup_.texts->t(bannerGreetingKey(opened.time().hour())) : QString();
+    today_ = bannerDate(opened.date());
     timer_ = setup_.timers->create([this] {
         const CodeLookup* known = lookupOf(code_);
         if (isValidSchoolCode(code_) && (!known || known->retry)) lookup(code_);

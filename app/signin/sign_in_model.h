@@ -79,6 +79,9 @@ class SignInModel : public QObject {
     Q_PROPERTY(bool alertRetry READ alertRetry NOTIFY changed)
     Q_PROPERTY(QString banner READ banner NOTIFY changed)
     Q_PROPERTY(QString bannerTone READ bannerTone NOTIFY changed)
+    // The school banner's greeting and date, taken once from the local time when the screen opens.
+    Q_PROPERTY(QString greeting READ greeting CONSTANT)
+    Q_PROPERTY(QString today READ today CONSTANT)
 public:
     explicit SignInModel(SignInSetup setup, QObject* parent = nullptr);
     ~SignInModel() override;
@@ -104,6 +107,8 @@ public:
     QString alertText() const { return alertText_; }
     bool alertRetry() const { return alertRetry_; }
     QString banner() const;
+    QString greeting() const { return greeting_; }
+    QString today() const { return today_; }
     QString bannerTone() const;  // "info" or "warning"
 
     // Step 1.
@@ -154,6 +159,8 @@ private:
     QString nameWanted_;  // the code whose name the store waits for
     std::optional<QString> cachedReason_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QString greeting_;
+    QString today_;
 };
 
 } // namespace vl::signin
