@@ -93,11 +93,12 @@ std::optional<QJsonObject> Reader::readRoot(const Plan& plan) {
     return QJsonDocument::fromJson(QByteArray::fromRawData(out_.data(), qsizetype(out_.size()))).object();
 }
 
-bool Reader::writeEntity(const Plan& plan, EntityId entity) {
+template <typename Lookup>
+bool Reader::writeObject(const Plan& plan, Lookup&& lookup) {
     out_.push_back('{');
     bool first = true;
     for (const PlanField& field : plan.fields) {
-        const Value* value = store_.lookup(entity, CompiledOperation::storageOf(field, variables_, store_));
+        const Value* value = lookup(CompiledOperation::storageOf(field, variables_, store_));
         if (!value) return false;
         if (!first) out_.push_back(',');
         first = false;
@@ -108,19 +109,12 @@ bool Reader::writeEntity(const Plan& plan, EntityId entity) {
     return true;
 }
 
+bool Reader::writeEntity(const Plan& plan, EntityId entity) {
+    return writeObject(plan, [&](const auto& storage) { return store_.lookup(entity, storage); });
+}
+
 bool Reader::writeEmbedded(const Plan& plan, const Fields& fields) {
-    out_.push_back('{');
-    bool first = true;
-    for (const PlanField& field : plan.fields) {
-        const Value* value = fields.find(CompiledOperation::storageOf(field, variables_, store_));
-        if (!value) return false;
-        if (!first) out_.push_back(',');
-        first = false;
-        out_.append(field.jsonKey.constData(), std::size_t(field.jsonKey.size()));
-        if (!writeValue(field, *value)) return false;
-    }
-    out_.push_back('}');
-    return true;
+    return writeObject(plan, [&](const auto& storage) { return fields.find(storage); });
 }
 
 bool Reader::writeValue(const PlanField& field, const Value& value) {

@@ -27,6 +27,9 @@ public:
 private:
     bool writeEntity(const Plan& plan, EntityId entity);
     bool writeEmbedded(const Plan& plan, const Fields& fields);
+    // Writes the plan's fields as one JSON object; `lookup` finds each stored value (null = a miss).
+    template <typename Lookup>
+    bool writeObject(const Plan& plan, Lookup&& lookup);
     bool writeValue(const PlanField& field, const Value& value);
     void depend(EntityId dependency) {
         if (deps_) deps_->push_back(dependency);
