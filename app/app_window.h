@@ -1,12 +1,12 @@
 #pragma once
-// Builds the main window: QML engine, fonts, image providers and texts, and the window's frame:
-// application store, router, window title, GraphQL client with the session-lost handler, and the
-// session read that the routes wait for.
+// The main window: QML engine, fonts, image providers and texts, the window title, and the
+// window's session (frame, GraphQL client, screens' models), which "Tải lại" rebuilds while the
+// bridge and the window's in-memory storage stay.
+#include "app/window_storage.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <memory>
-#include <optional>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -14,20 +14,17 @@ class QQuickWindow;
 namespace vl {
 
 namespace bridge { class Bridge; }
-namespace api { class ApiClient; class NetworkTransport; class SessionCredentials; }
-namespace frame { class AppStore; class Router; class WindowTitle; }
-namespace signin { class SignInModel; }
+namespace frame { class Router; class WindowTitle; }
 class TextBridge;
+class WindowSession;
 
 class AppWindow : public QObject {
     Q_OBJECT
-    // The sign-in screen's model while the sign-in route shows; null otherwise.
-    Q_PROPERTY(QObject* signIn READ signInObject NOTIFY signInChanged)
 public:
     explicit AppWindow(QObject* parent = nullptr);
     ~AppWindow() override;
 
-    // Creates the frame and the engine and shows the window; false when the QML failed to load.
+    // Creates the session and the engine and shows the window; false when the QML failed to load.
     // The bridge must be set first.
     bool open();
 
@@ -38,32 +35,22 @@ public:
     void setBridge(std::unique_ptr<bridge::Bridge> bridge);
     bridge::Bridge* bridge() const { return bridge_.get(); }
     QQmlApplicationEngine* engine() const { return engine_.get(); }
-    frame::Router* router() const { return router_; }
+    // The current session's router (a new one after each restart).
+    frame::Router* router() const;
+    WindowSession* session() const { return session_; }
 
-    QObject* signInObject() const;
-
-signals:
-    void signInChanged();
+    // Throws the session away and builds a new one on the current address.
+    void restartSession();
 
 private:
-    void createFrame();
-    // Reads the viewer (ClassroomMe) from the network; the routes follow its answer.
-    void readSession();
-    void followRoute();
-    void signedIn();
+    WindowSession* createSession();
 
     std::unique_ptr<bridge::Bridge> bridge_;
+    WindowStorage storage_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     TextBridge* texts_;
-    frame::AppStore* store_ = nullptr;
-    frame::Router* router_ = nullptr;
+    WindowSession* session_ = nullptr;
     frame::WindowTitle* title_ = nullptr;
-    api::NetworkTransport* transport_ = nullptr;
-    api::SessionCredentials* credentials_ = nullptr;
-    api::ApiClient* api_ = nullptr;
-    QPointer<signin::SignInModel> signIn_;
-    std::optional<QString> cachedSignedOutReason_;
-    quint64 readSerial_ = 0;
 };
 
 } // namespace vl

@@ -155,9 +155,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<vl::AutomationServer> automation;
     const QString socketPath = qEnvironmentVariable("VELINORA_AUTOMATION");
     if (!socketPath.isEmpty()) {
-        vl::frame::Router* router = window->router();
-        vl::automation::RouteAccess route{[router] { return router->path(); }, [router] { return router->screen(); },
-                                          [router](const QString& path) { router->push(path); }};
+        // The router is asked for each time: "Tải lại" gives the window a new one.
+        vl::AppWindow* owner = window.get();
+        vl::automation::RouteAccess route{[owner] { return owner->router()->path(); },
+                                          [owner] { return owner->router()->screen(); },
+                                          [owner](const QString& path) { owner->router()->push(path); }};
         automation = std::make_unique<vl::AutomationServer>(window->window(), std::move(route));
         if (!automation->listen(socketPath)) return EXIT_FAILURE;
     }
