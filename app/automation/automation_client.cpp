@@ -51,6 +51,15 @@ bool Client::waitVisible(const QString& objectName, int timeoutMs) {
     return false;
 }
 
+bool Client::waitPath(const QString& path, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (request({{"cmd", "route"}}).value("path").toString() == path) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 bool Client::waitHidden(const QString& objectName, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {

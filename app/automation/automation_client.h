@@ -30,6 +30,8 @@ public:
     bool waitVisible(const QString& objectName, int timeoutMs = 10000);
     // Polls `find` until the item is gone or hidden.
     bool waitHidden(const QString& objectName, int timeoutMs = 10000);
+    // Polls `route` until the window is on `path` or the time runs out.
+    bool waitPath(const QString& path, int timeoutMs = 10000);
     // Lets the client's event loop run for `ms` (animations settle before a screenshot).
     void settle(int ms);
 

@@ -1,0 +1,63 @@
+// Sign-in against the demo school as a teacher meets it, driven over the automation socket.
+#include "tests/e2e/client_process.h"
+#include "tests/support/dev_server_control.h"
+#include "tests/support/dev_server_process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SignInE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        ASSERT_TRUE(client.start(server.graphqlUrl(), server.rtUrl()));
+    }
+    vl::automation::Client& a() { return client.automation(); }
+    QString textOf(const QString& name) { return a().read(name).value("text").toString(); }
+    bool type(const QString& name, const QString& text) {
+        return a().request({{"cmd", "type"}, {"objectName", name}, {"text", text}}).value("ok").toBool();
+    }
+    QString path() { return a().request({{"cmd", "route"}}).value("path").toString(); }
+    QString screen() { return a().request({{"cmd", "route"}}).value("screen").toString(); }
+
+    // Step 1 with the demo school, then the credentials, then the submit button.
+    void signIn(const QString& username, const QString& password) {
+        ASSERT_TRUE(a().waitVisible("signIn.step1"));
+        ASSERT_TRUE(type("signIn.code", "demo"));
+        ASSERT_TRUE(a().waitVisible("signIn.schoolCard"));
+        ASSERT_TRUE(a().click("signIn.next").value("ok").toBool());
+        ASSERT_TRUE(a().waitVisible("signIn.step2"));
+        ASSERT_TRUE(type("signIn.username", username));
+        ASSERT_TRUE(type("signIn.password", password));
+        ASSERT_TRUE(a().click("signIn.submit").value("ok").toBool());
+    }
+
+    vl::testing::DevServerProcess server;
+    vl::testing::ClientProcess client;
+};
+
+} // namespace
+
+TEST_F(SignInE2E, AWrongPasswordIsRefusedWithTheFocusOnThePasswordAndTheTextKept) {
+    ASSERT_TRUE(a().waitVisible("signIn.screen"));
+    signIn("huong.nguyen", "sai-mat-khau");
+    ASSERT_TRUE(a().waitVisible("signIn.alert"));
+    EXPECT_EQ(a().read("signIn.alert").value("title").toString(),
+              QString::fromUtf8("Mã trường, tên đăng nhập hoặc mật khẩu chưa đúng."));
+    const QJsonObject password = a().read("signIn.password");
+    EXPECT_EQ(password.value("text").toString(), QStringLiteral("sai-mat-khau"));
+    EXPECT_TRUE(password.value("activeFocus").toBool());
+    EXPECT_EQ(textOf("signIn.username"), QStringLiteral("huong.nguyen"));
+    EXPECT_EQ(path(), QStringLiteral("/dang-nhap"));
+}
+
+TEST_F(SignInE2E, AGuardedAddressOpenedSignedOutIsReopenedAfterSignIn) {
+    ASSERT_TRUE(a().waitVisible("signIn.screen"));
+    ASSERT_TRUE(a().navigate("/lop/abc").value("ok").toBool());
+    ASSERT_TRUE(a().waitVisible("signIn.screen"));
+    EXPECT_EQ(path(), QStringLiteral("/dang-nhap"));
+    signIn("huong.nguyen", "Bangxanh2025");
+    ASSERT_TRUE(a().waitPath("/lop/abc", 15000)) << path().toStdString();
+    EXPECT_EQ(screen(), QStringLiteral("room"));
+}
