@@ -1,6 +1,6 @@
 // The client as a teacher meets it: the boot screen, sign-in against the demo school, and the
 // UI kit's dialog and toasts, driven over the automation socket.
-#include "tests/e2e/client_process.h"
+#include "tests/support/client_process.h"
 #include "tests/support/dev_server_process.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 // Sign-in against the demo school as a teacher meets it, driven over the automation socket.
-#include "tests/e2e/client_process.h"
+#include "tests/support/client_process.h"
 #include "tests/support/dev_server_control.h"
 #include "tests/support/dev_server_process.h"
 

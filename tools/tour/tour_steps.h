@@ -1,13 +1,15 @@
 #pragma once
-// The tour: which screens to visit and what to capture on each.
+// The tour: which screens to visit, in which situation of the demo school, and what to capture.
 #include <QString>
 #include <QStringList>
 
-namespace vl::automation { class Client; }
+namespace vl::testing { class DevServerProcess; }
 
 namespace vl::tour {
 
-// Runs every step; returns the screenshots written, or fills `error` and stops at the first failure.
-QStringList runTour(automation::Client& client, const QString& outDir, QString* error);
+// Runs every scenario against `server` with the client at `clientPath`; returns the screenshots
+// written, or fills `error` and stops at the first failure.
+QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
+                    QString* error);
 
 } // namespace vl::tour

@@ -10,16 +10,25 @@ namespace vl::testing {
 
 class ClientProcess {
 public:
-    ClientProcess() = default;
+    // `executable` empty: the client built alongside the tests.
+    explicit ClientProcess(QString executable = {});
     ~ClientProcess();
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
 
+    // Extra environment for the next start (VELINORA_START_ROUTE, …).
+    void setEnvironment(const QString& name, const QString& value) { extraEnv_.insert(name, value); }
     // Starts the client and connects to its automation socket.
     bool start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStringList& arguments = {});
+    // Asks the client to quit (as the window system does) and waits for it.
+    bool stop(int timeoutMs = 5000);
     automation::Client& automation() { return automation_; }
     QProcess& process() { return process_; }
     QString socketPath() const { return dir_.filePath(QStringLiteral("automation.sock")); }
 
 private:
+    QString executable_;
+    QProcessEnvironment extraEnv_;
     QTemporaryDir dir_;
     QProcess process_;
     automation::Client automation_;

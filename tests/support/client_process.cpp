@@ -1,13 +1,19 @@
-#include "tests/e2e/client_process.h"
+#include "tests/support/client_process.h"
 
 namespace vl::testing {
 
-ClientProcess::~ClientProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
+ClientProcess::ClientProcess(QString executable)
+    : executable_(executable.isEmpty() ? QStringLiteral(VELINORA_CLIENT_PATH) : std::move(executable)) {}
+
+ClientProcess::~ClientProcess() { stop(); }
+
+bool ClientProcess::stop(int timeoutMs) {
+    if (process_.state() == QProcess::NotRunning) return true;
+    process_.terminate();
+    if (process_.waitForFinished(timeoutMs)) return true;
+    process_.kill();
+    process_.waitForFinished(2000);
+    return false;
 }
 
 bool ClientProcess::start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStringList& arguments) {
@@ -24,9 +30,10 @@ bool ClientProcess::start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStri
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    for (const QString& name : extraEnv_.keys()) env.insert(name, extraEnv_.value(name));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(QStringLiteral(VELINORA_CLIENT_PATH), arguments);
+    process_.start(executable_, arguments);
     if (!process_.waitForStarted(10000)) return false;
     return automation_.connectTo(socketPath(), 20000);
 }
