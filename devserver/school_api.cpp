@@ -1,5 +1,7 @@
 #include "devserver/school_api.h"
 
+#include "devserver/domain/class_session_resolvers.h"
+#include "devserver/domain/day_resolvers.h"
 #include "devserver/domain/demo_school.h"
 #include "devserver/domain/signin_resolvers.h"
 
@@ -38,6 +40,8 @@ void SchoolApi::build() {
     }
     engine_ = std::make_unique<gql::GraphqlEngine>(schema_);
     dev::registerSignInResolvers(engine_->registry(), *signIn_, store_);
+    dev::registerDayResolvers(engine_->registry(), *signIn_, store_, clock_);
+    dev::registerClassSessionResolvers(engine_->registry(), *signIn_, store_, clock_);
     if (demo_) {
         const QString seedError = dev::DemoSchool::loadBuiltIn(store_, clock_, random_);
         if (!seedError.isEmpty()) error_ = QStringLiteral("the demo school does not load: %1").arg(seedError);

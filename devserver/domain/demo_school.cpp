@@ -1,10 +1,13 @@
 #include "devserver/domain/demo_school.h"
 
 #include "common/keys.h"
+#include "common/school_time.h"
+#include "devserver/domain/day_schedule.h"
 #include "devserver/domain/password_hash.h"
 #include "devserver/domain/school_lookup.h"
 #include "devserver/domain/secret_tokens.h"
 
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +21,8 @@ const QStringList kLanguages{QStringLiteral("VI"), QStringLiteral("EN")};
 const QStringList kFamilies{QStringLiteral("BIOLOGY"), QStringLiteral("CHEMISTRY"), QStringLiteral("INFORMATICS"),
                             QStringLiteral("MATH"),    QStringLiteral("OTHER"),     QStringLiteral("PHYSICS"),
                             QStringLiteral("SCIENCE")};
+const QStringList kPlanItemKinds{QStringLiteral("QUICK_CHECK"), QStringLiteral("QUIZ"), QStringLiteral("TIMER"),
+                                 QStringLiteral("VIDEO")};
 const QStringList kAdminRoles{QStringLiteral("ACADEMIC"), QStringLiteral("CLASS_OPS"), QStringLiteral("HEAD"),
                               QStringLiteral("IT_SUPPORT"), QStringLiteral("SCHOOL_ADMIN")};
 
@@ -41,7 +46,7 @@ QString mimeOf(const QString& name) {
 class Loader {
 public:
     Loader(SchoolStore& store, const DemoSchool::AssetReader& readAsset, const Clock& clock, Random& random)
-        : store_(store), readAsset_(readAsset), random_(random), now_(clock.wallMs()) {}
+        : store_(store), readAsset_(readAsset), random_(random), now_(clock.wallMs()), startDay_(schoolDay(now_)) {}
 
     QString run(const QByteArray& seedJson) {
         QJsonParseError parseError;
@@ -55,6 +60,10 @@ public:
             if (!loadClass(c.toObject())) return error_;
         for (const QJsonValue& s : root.value("subjects").toArray())
             if (!loadSubject(s.toObject())) return error_;
+        for (const QJsonValue& c : root.value("channelSessions").toArray())
+            if (!loadChannelSession(c.toObject())) return error_;
+        for (const QJsonValue& p : root.value("plans").toArray())
+            if (!loadPlan(p.toObject())) return error_;
         return {};
     }
 
@@ -177,30 +186,150 @@ private:
         return true;
     }
 
-    // {"every": "day", "startOffsetMinutes": -20, "minutes": 40}: every day, around the clock.
-    // {"weekdays": [1, 3], "start": "08:00", "minutes": 35}: fixed weekly lessons.
+    // Timetable entries, each with "minutes" and an optional "opensMinutesBefore" (the lessons' own
+    // opening time):
+    // {"every": "day", "startOffsetMinutes": -20}: every day, around the clock of the start-up.
+    // {"every": "day", "start": "09:00"}: every day at a fixed time; with
+    //   "onStartDay": {"startOffsetMinutes": -20}, the day of the start-up has it around the clock.
+    // {"weekdays": [1, 3], "start": "08:00"}: fixed weekly lessons.
+    // {"weekdaysFromStart": [1, 3], "start": "10:00"}: weekly, on the weekdays 1 and 3 days after
+    //   the day of the start-up (never that day itself).
     bool loadSlots(const QString& subjectId, const QJsonObject& o, std::vector<WeeklySlot>& out) {
         const int minutes = o.value("minutes").toInt();
         if (minutes < 5 || minutes > 240) return fail(QStringLiteral("subject %1: bad lesson length").arg(subjectId));
-        if (o.value("every").toString() == QLatin1String("day")) {
-            const auto daily = dailySlotsAround(now_, o.value("startOffsetMinutes").toInt(), minutes);
-            out.insert(out.end(), daily.begin(), daily.end());
-            return true;
+        std::optional<int> opensBefore;
+        if (o.contains("opensMinutesBefore")) {
+            opensBefore = o.value("opensMinutesBefore").toInt(-1);
+            if (*opensBefore < 0 || *opensBefore > 240)
+                return fail(QStringLiteral("subject %1: bad opening time").arg(subjectId));
         }
+        std::vector<WeeklySlot> made;
+        const bool daily = o.value("every").toString() == QLatin1String("day");
         const std::optional<int> start = parseClockMinutes(o.value("start").toString());
-        const QJsonArray weekdays = o.value("weekdays").toArray();
-        if (!start || weekdays.isEmpty()) return fail(QStringLiteral("subject %1: bad timetable entry").arg(subjectId));
-        for (const QJsonValue& day : weekdays) {
-            if (day.toInt() < 1 || day.toInt() > 7) return fail(QStringLiteral("subject %1: bad weekday").arg(subjectId));
-            out.push_back({day.toInt(), *start, minutes});
+        if (daily && !o.contains("start")) {
+            made = dailySlotsAround(now_, o.value("startOffsetMinutes").toInt(), minutes);
+        } else if (!start) {
+            return fail(QStringLiteral("subject %1: bad timetable entry").arg(subjectId));
+        } else if (daily) {
+            const QJsonObject startDay = o.value("onStartDay").toObject();
+            for (int weekday = 1; weekday <= 7; ++weekday) {
+                made.push_back(slotAt(weekday, *start, minutes));
+                if (!startDay.isEmpty()) made.back().skipOn = startDay_;
+            }
+            if (!startDay.isEmpty()) {
+                // At its clock time on the day of the start-up, even when the offset crosses midnight.
+                WeeklySlot around = aroundNow(startDay.value("startOffsetMinutes").toInt(), minutes);
+                around.onlyOn = startDay_;
+                made.push_back(std::move(around));
+            }
+        } else {
+            const bool fromStart = o.contains("weekdaysFromStart");
+            const QJsonArray days = o.value(fromStart ? "weekdaysFromStart" : "weekdays").toArray();
+            if (days.isEmpty()) return fail(QStringLiteral("subject %1: bad timetable entry").arg(subjectId));
+            for (const QJsonValue& day : days) {
+                const int n = day.toInt();
+                if (fromStart ? (n < 1 || n > 6) : (n < 1 || n > 7))
+                    return fail(QStringLiteral("subject %1: bad weekday").arg(subjectId));
+                made.push_back(slotAt(fromStart ? weekdayAfterStart(n) : n, *start, minutes));
+            }
+        }
+        for (WeeklySlot& slot : made) {
+            slot.opensMinutesBefore = opensBefore;
+            out.push_back(std::move(slot));
         }
         return true;
+    }
+
+    // {"id", "subject", "title"?, "channelName"?, "daysFromStart", "start" | "startOffsetMinutes",
+    //  "minutes", "opensMinutesBefore"?, "held"?}
+    bool loadChannelSession(const QJsonObject& o) {
+        ChannelSession session;
+        session.id = o.value("id").toString();
+        session.subjectId = o.value("subject").toString();
+        if (o.value("title").isString()) session.title = o.value("title").toString();
+        if (o.value("channelName").isString()) session.channelName = o.value("channelName").toString();
+        session.held = o.value("held").toBool(true);
+        const int minutes = o.value("minutes").toInt();
+        if (session.id.isEmpty() || !store_.subject(session.subjectId) || minutes < 5 || minutes > 240)
+            return fail(QStringLiteral("channel session %1 needs id, a known subject and a length").arg(session.id));
+        if (o.contains("start")) {
+            const std::optional<int> start = parseClockMinutes(o.value("start").toString());
+            if (!start) return fail(QStringLiteral("channel session %1: bad start").arg(session.id));
+            session.slot = slotAt(1, *start, minutes);
+            session.slot.onlyOn = addDays(startDay_, o.value("daysFromStart").toInt());
+        } else {
+            session.slot = aroundNow(o.value("startOffsetMinutes").toInt() + o.value("daysFromStart").toInt() * 24 * 60, minutes);
+        }
+        if (o.contains("opensMinutesBefore")) {
+            const int before = o.value("opensMinutesBefore").toInt(-1);
+            if (before < 0 || before > 240) return fail(QStringLiteral("channel session %1: bad opening time").arg(session.id));
+            session.slot.opensMinutesBefore = before;
+        }
+        const QString id = session.id;
+        if (!store_.addChannelSession(std::move(session))) return fail(QStringLiteral("channel session %1 twice").arg(id));
+        return true;
+    }
+
+    // {"subject", "daysFromStart": [0, 1], "lessonTitle", "items": [{"kind", "title", …}]}
+    bool loadPlan(const QJsonObject& o) {
+        const QString subjectId = o.value("subject").toString();
+        if (!store_.subject(subjectId)) return fail(QStringLiteral("plan of unknown subject %1").arg(subjectId));
+        const QJsonValue days = o.value("daysFromStart");
+        const QJsonArray offsets = days.isArray() ? days.toArray() : QJsonArray{days.toInt()};
+        for (const QJsonValue& offset : offsets) {
+            SessionPlan plan;
+            plan.subjectId = subjectId;
+            plan.date = addDays(startDay_, offset.toInt());
+            plan.lessonTitle = o.value("lessonTitle").toString();
+            plan.updatedAtMs = now_;
+            int n = 0;
+            for (const QJsonValue& v : o.value("items").toArray()) {
+                const QJsonObject i = v.toObject();
+                SessionPlanItem item;
+                item.id = QStringLiteral("plan-%1-%2-%3").arg(subjectId, plan.date).arg(++n);
+                item.kind = i.value("kind").toString();
+                item.title = i.value("title").toString();
+                if (!kPlanItemKinds.contains(item.kind) || item.title.isEmpty())
+                    return fail(QStringLiteral("plan of %1: item needs a kind and a title").arg(subjectId));
+                if (i.contains("durationS")) item.durationS = i.value("durationS").toInt();
+                if (i.contains("quickCheckKind")) item.quickCheckKind = i.value("quickCheckKind").toString();
+                if (i.contains("optionCount")) item.optionCount = i.value("optionCount").toInt();
+                if (i.contains("shared")) item.shared = i.value("shared").toBool();
+                if (i.contains("materialId")) item.materialId = i.value("materialId").toString();
+                if (i.contains("quizId")) item.quizId = i.value("quizId").toString();
+                plan.items.push_back(std::move(item));
+            }
+            store_.setSessionPlan(std::move(plan));
+        }
+        return true;
+    }
+
+    static WeeklySlot slotAt(int weekday, int startMinute, int minutes) {
+        WeeklySlot slot;
+        slot.weekday = weekday;
+        slot.startMinute = startMinute;
+        slot.minutes = minutes;
+        return slot;
+    }
+
+    // A lesson on one day only, at the start-up's clock time (to the minute) moved by `offsetMinutes`.
+    WeeklySlot aroundNow(int offsetMinutes, int minutes) const {
+        const qint64 start = (now_ / kMinuteMs) * kMinuteMs + qint64(offsetMinutes) * kMinuteMs;
+        const QTime time = schoolDateTime(start).time();
+        WeeklySlot slot = slotAt(1, time.hour() * 60 + time.minute(), minutes);
+        slot.onlyOn = schoolDay(start);
+        return slot;
+    }
+
+    int weekdayAfterStart(int days) const {
+        return QDate::fromString(addDays(startDay_, days), Qt::ISODate).dayOfWeek();
     }
 
     SchoolStore& store_;
     const DemoSchool::AssetReader& readAsset_;
     Random& random_;
     qint64 now_;
+    QString startDay_;  // the school day of the start-up
     QString schoolCode_;
     QString error_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The demo school the local server starts with: read from seed/demo.json (built into the
-// program), with lessons placed around the server's clock so that a demo at any hour shows
-// classes that are running, coming and over.
+// program). Lessons are placed from the server's clock at start-up: some every day around that
+// hour, so that a demo at any hour shows classes that are running, coming and over; others at
+// fixed school times (on the start-up day some of those sit around the hour too); and one-off
+// channel sessions and lesson plans a number of days after the start-up day.
 #include "common/clock.h"
 #include "common/random.h"
 #include "devserver/domain/school_store.h"

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <set>
 #include <gtest/gtest.h>
 
@@ -69,33 +70,68 @@ TEST(DemoSchool, LoadsTheSchoolItsPeopleAndClasses) {
     }
 }
 
-TEST(DemoSchool, EveryDayHasRunningComingAndFinishedLessonsAroundTheClock) {
+TEST(DemoSchool, TheStartDayRunsAroundTheClockAndTheNextDaysKeepTheTimetable) {
     for (const char* start : {"2026-09-28T07:30:00+07:00", "2026-09-28T10:07:42+07:00", "2026-10-01T15:45:10+07:00",
                               "2026-10-04T21:00:00+07:00"}) {
         FakeClock clock(at(start));
         SchoolStore store;
         ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
-        for (int day = 0; day < 8; ++day) {
-            const qint64 now = clock.wallMs() + day * kDay;
-            const auto lessons = store.lessonsOf("gv-huong", schoolDay(now));
-            std::set<LessonClock> seen;
-            std::set<ClassRole> roles;
-            for (const AccountLesson& lesson : lessons) {
-                seen.insert(lessonClockAt(lesson.time, now));
+        const qint64 now = clock.wallMs();
+        const qint64 minuteNow = now / kMinute * kMinute;
+
+        // The day of the start-up: lessons that began 160 and 20 minutes ago, and 40 and 150 minutes ahead.
+        std::set<qint64> starts;
+        std::set<LessonClock> seen;
+        for (const AccountLesson& lesson : store.lessonsOf("gv-huong", schoolDay(now))) {
+            starts.insert((lesson.time.startsAtMs - minuteNow) / kMinute);
+            seen.insert(lessonClockAt(lesson.time, now));
+        }
+        EXPECT_EQ(starts, (std::set<qint64>{-160, -20, 40, 150})) << start;
+        EXPECT_EQ(seen.size(), 3u) << start;
+
+        // The days after: the school's own timetable, the same whatever the hour of the start-up.
+        for (int day = 1; day < 8; ++day) {
+            QStringList times;
+            std::multiset<ClassRole> roles;
+            for (const AccountLesson& lesson : store.lessonsOf("gv-huong", schoolDay(now + day * kDay))) {
+                times << lesson.time.startTime;
                 roles.insert(lesson.role);
             }
-            EXPECT_EQ(seen.size(), 3u) << start << " +" << day;
-            EXPECT_TRUE(roles.count(ClassRole::MainTeacher));
-            EXPECT_TRUE(roles.count(ClassRole::Assistant));
+            EXPECT_EQ(times, QStringList({"07:30", "09:00", "14:00", "15:30"})) << start << " +" << day;
+            EXPECT_EQ(roles.count(ClassRole::MainTeacher), 3u);
+            EXPECT_EQ(roles.count(ClassRole::Assistant), 1u);
         }
-        // The running lesson began 20 minutes ago (to the minute) and the next one is 40 minutes away.
-        const auto today = store.lessonsOf("gv-huong", schoolDay(clock.wallMs()));
-        const qint64 minuteNow = clock.wallMs() / kMinute * kMinute;
-        QList<qint64> starts;
-        for (const AccountLesson& lesson : today) starts.append(lesson.time.startsAtMs - minuteNow);
-        EXPECT_TRUE(starts.contains(-20 * kMinute)) << start;
-        EXPECT_TRUE(starts.contains(40 * kMinute)) << start;
+
+        // At the hour of the start-up a class is running every day, for a live room at any time.
+        for (int day = 0; day < 8; ++day) {
+            const qint64 then = now + day * kDay;
+            const auto lessons = store.lessonsOf("gv-minh", schoolDay(then));
+            EXPECT_TRUE(std::any_of(lessons.begin(), lessons.end(), [&](const AccountLesson& lesson) {
+                return lessonClockAt(lesson.time, then) == LessonClock::Ongoing;
+            })) << start << " +" << day;
+        }
     }
+}
+
+TEST(DemoSchool, ChannelSessionsAndPlansAreLoaded) {
+    FakeClock clock(at("2026-09-28T10:07:42+07:00"));
+    SchoolStore store;
+    ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
+    const ChannelSession* club = store.channelSession("kenh-3a-ta-clb");
+    ASSERT_TRUE(club);
+    EXPECT_EQ(club->slot.onlyOn, "2026-09-28");
+    EXPECT_EQ(club->slot.opensMinutesBefore, 30);
+    EXPECT_EQ(club->title, QStringLiteral("Câu lạc bộ kể chuyện tiếng Anh"));
+    const ChannelSession* unheld = store.channelSession("kenh-3b-ta-phatam");
+    ASSERT_TRUE(unheld);
+    EXPECT_FALSE(unheld->held);
+    EXPECT_FALSE(unheld->title);
+    EXPECT_FALSE(unheld->channelName);
+    EXPECT_EQ(store.channelSession("kenh-3a-ta-ontap")->slot.onlyOn, "2026-09-30");
+
+    ASSERT_TRUE(store.sessionPlan("mon-4a-tv", "2026-09-28"));
+    EXPECT_EQ(store.sessionPlan("mon-4a-tv", "2026-09-29")->items.size(), 2u);
+    EXPECT_FALSE(store.sessionPlan("mon-4a-tv", "2026-09-30"));
 }
 
 TEST(DemoSchool, SeedInfoListsTheAccountsToTry) {
@@ -124,6 +160,12 @@ TEST(DemoSchool, BrokenSeedsAreReported) {
     const char* school = R"("school": {"code": "demo", "name": "Demo"})";
     const char* teacher =
         R"({"id": "t", "username": "t", "password": "p", "fullName": "Lê An", "kind": "TEACHER"})";
+    // A seed with one subject whose timetable is `timetable`, and more top-level keys after it.
+    const auto withSubject = [&](const char* timetable, const char* more = "") {
+        return QByteArray("{") + school + ", \"accounts\": [" + teacher +
+               R"(], "classes": [{"id": "c", "name": "1A", "grade": 1}], "subjects": [{"id": "s", "name": "Toán", "class": "c", "language": "VI", "slug": "s", "teacher": "t", "timetable": )" +
+               timetable + "}]" + more + "}";
+    };
     const struct Row {
         const char* label;
         QByteArray seed;
@@ -136,8 +178,13 @@ TEST(DemoSchool, BrokenSeedsAreReported) {
         {"user name twice", QByteArray("{") + school + ", \"accounts\": [" + teacher + "," + teacher + "]}"},
         {"subject of unknown class", QByteArray("{") + school + ", \"accounts\": [" + teacher +
              R"(], "subjects": [{"id": "s", "name": "Toán", "class": "x", "language": "VI", "slug": "s", "teacher": "t"}]})"},
-        {"bad clock time", QByteArray("{") + school + ", \"accounts\": [" + teacher +
-             R"(], "classes": [{"id": "c", "name": "1A", "grade": 1}], "subjects": [{"id": "s", "name": "Toán", "class": "c", "language": "VI", "slug": "s", "teacher": "t", "timetable": [{"weekdays": [1], "start": "25:00", "minutes": 35}]}]})"},
+        {"bad clock time", withSubject(R"([{"weekdays": [1], "start": "25:00", "minutes": 35}])")},
+        {"a day after the start that is the start day", withSubject(R"([{"weekdaysFromStart": [7], "start": "08:00", "minutes": 35}])")},
+        {"opening after the start", withSubject(R"([{"every": "day", "start": "08:00", "minutes": 35, "opensMinutesBefore": -5}])")},
+        {"channel session of an unknown subject",
+         withSubject("[]", R"(, "channelSessions": [{"id": "k", "subject": "x", "daysFromStart": 0, "start": "08:00", "minutes": 30}])")},
+        {"plan item of an unknown kind",
+         withSubject("[]", R"(, "plans": [{"subject": "s", "daysFromStart": 0, "items": [{"kind": "GAME", "title": "x"}]}])")},
     };
     FakeClock clock;
     for (const Row& row : rows) {

@@ -114,4 +114,37 @@ struct Subject {
     std::vector<WeeklySlot> timetable;
 };
 
+// A one-off session of a subject created by a partner channel (no weekly slot). Its id is also the
+// id of its class session.
+struct ChannelSession {
+    QString id;
+    QString subjectId;
+    std::optional<QString> title;        // null when the channel gave none
+    std::optional<QString> channelName;  // null when unknown
+    WeeklySlot slot;                     // `onlyOn` names its day
+    bool held = true;                    // false: nobody opened it, it ends without a class session
+};
+
+struct SessionPlanItem {
+    QString id;
+    QString kind;  // PlanItemKind
+    QString title;
+    std::optional<int> durationS;
+    std::optional<QString> quickCheckKind;
+    std::optional<int> optionCount;
+    std::optional<bool> shared;
+    std::optional<QString> materialId;
+    std::optional<QString> quizId;
+    bool done = false;
+};
+
+// The teacher's plan for a subject's lessons of one day.
+struct SessionPlan {
+    QString subjectId;
+    QString date;  // "YYYY-MM-DD"
+    QString lessonTitle;  // empty = none
+    std::vector<SessionPlanItem> items;
+    std::optional<qint64> updatedAtMs;
+};
+
 } // namespace vl::dev

@@ -236,4 +236,29 @@ std::vector<AccountLesson> SchoolStore::lessonsOf(const QString& accountId, cons
     return out;
 }
 
+bool SchoolStore::addChannelSession(ChannelSession session) {
+    if (session.id.isEmpty() || channelSessions_.contains(session.id) || !subjects_.contains(session.subjectId))
+        return false;
+    const QString id = session.id;
+    channelSessions_.emplace(id, std::move(session));
+    return true;
+}
+
+const ChannelSession* SchoolStore::channelSession(const QString& id) const {
+    const auto it = channelSessions_.find(id);
+    return it == channelSessions_.end() ? nullptr : &it->second;
+}
+
+std::vector<const ChannelSession*> SchoolStore::channelSessions() const { return pointersOf(channelSessions_); }
+
+const SessionPlan* SchoolStore::sessionPlan(const QString& subjectId, const QString& date) const {
+    const auto it = plans_.find({subjectId, date});
+    return it == plans_.end() ? nullptr : &it->second;
+}
+
+void SchoolStore::setSessionPlan(SessionPlan plan) {
+    std::pair<QString, QString> key{plan.subjectId, plan.date};
+    plans_.insert_or_assign(std::move(key), std::move(plan));
+}
+
 } // namespace vl::dev

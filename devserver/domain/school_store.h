@@ -1,13 +1,15 @@
 #pragma once
 // The school's records in memory: schools, accounts, machines, sessions, sign-in tickets, the
-// reasons machines were signed out, classes and subjects. It belongs to the server's thread; no
-// locking. Secrets are kept only as SHA-256 digests. Pointers handed out stay valid only until
-// the next change of the store.
+// reasons machines were signed out, classes and subjects, channel sessions, lesson plans and the
+// state of live class sessions. It belongs to the server's thread; no locking. Secrets are kept
+// only as SHA-256 digests. Pointers handed out stay valid only until the next change of the store.
+#include "devserver/domain/class_sessions.h"
 #include "devserver/domain/school_records.h"
 
 #include <QHash>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vl::dev {
@@ -84,6 +86,19 @@ public:
     // The account's lessons on the school day `day`, earliest first.
     std::vector<AccountLesson> lessonsOf(const QString& accountId, const QString& day) const;
 
+    // Sessions made by partner channels; adding fails when the id is taken or the subject unknown.
+    bool addChannelSession(ChannelSession session);
+    const ChannelSession* channelSession(const QString& id) const;
+    std::vector<const ChannelSession*> channelSessions() const;
+
+    // Lesson plans by subject and day; none until a teacher saved one.
+    const SessionPlan* sessionPlan(const QString& subjectId, const QString& date) const;
+    void setSessionPlan(SessionPlan plan);
+
+    // What teachers changed in live class sessions.
+    ClassSessionBook& classSessions() { return classSessions_; }
+    const ClassSessionBook& classSessions() const { return classSessions_; }
+
     static constexpr qint64 kSignedOutNoteMs = 24LL * 60 * 60 * 1000;
 
 private:
@@ -98,6 +113,9 @@ private:
     QHash<QByteArray, SignedOutNote> signedOut_;
     std::map<QString, SchoolClass> classes_;
     std::map<QString, Subject> subjects_;
+    std::map<QString, ChannelSession> channelSessions_;
+    std::map<std::pair<QString, QString>, SessionPlan> plans_;
+    ClassSessionBook classSessions_;
 };
 
 } // namespace vl::dev

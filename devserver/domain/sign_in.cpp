@@ -95,6 +95,9 @@ std::optional<LoginStatus> SignIn::surfaceRefusal(const Account& account, Surfac
         return account.adminRoles.isEmpty() ? std::optional(LoginStatus::NotConsoleAccount) : std::nullopt;
     if (account.kind == AccountKind::Teacher) return std::nullopt;
     if (account.kind == AccountKind::Staff && store_.teachesAnything(account.id)) return std::nullopt;
+    // A parent whose children are linked follows them in the family app; one not linked to any
+    // student yet is let in and told so on the home screen.
+    if (account.kind == AccountKind::Parent && account.childIds.isEmpty()) return std::nullopt;
     return LoginStatus::NotConsoleAccount;
 }
 

@@ -1,7 +1,7 @@
 #include "devserver/domain/signin_resolvers.h"
 
 #include "devserver/domain/domain_json.h"
-#include "devserver/domain/request_credentials.h"
+#include "devserver/domain/resolver_auth.h"
 #include "devserver/domain/school_lookup.h"
 
 namespace vl::dev {
@@ -9,12 +9,6 @@ namespace {
 
 using gql::ResolveContext;
 using gql::ResolverResult;
-
-const RequestCredentials& credentialsOf(const ResolveContext& ctx) {
-    static const RequestCredentials none;
-    const RequestCredentials* credentials = ctx.requestAs<RequestCredentials>();
-    return credentials ? *credentials : none;
-}
 
 QString optionalText(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
@@ -38,11 +32,7 @@ LoginInput loginInputOf(const QJsonObject& input) {
 }
 
 ResolverResult answer(const LoginAnswer& answer) {
-    if (const auto* refusal = std::get_if<Refusal>(&answer)) {
-        QJsonObject extensions;
-        if (refusal->revokedReason) extensions.insert("revokedReason", enumName(*refusal->revokedReason));
-        return ResolverResult::fail(refusal->code, refusal->message, refusal->reason, extensions);
-    }
+    if (const auto* refusal = std::get_if<Refusal>(&answer)) return refusalResult(*refusal);
     return toJson(std::get<LoginResult>(answer));
 }
 

@@ -3,57 +3,26 @@
 #include "common/school_time.h"
 #include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
+#include "devserver/domain/api_test_support.h"
 #include "devserver/domain/demo_school.h"
 #include "devserver/domain/request_credentials.h"
 #include "devserver/graphql/graphql_engine.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
 namespace vl::dev {
 namespace {
 
-QString readText(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(file.readAll());
-}
-
-// The client's document of `operation` with the fragments it spreads, transitively.
-QString clientDocument(const QString& operation) {
-    const QString dir = QStringLiteral(VL_OPERATIONS_DIR);
-    QString document = readText(dir + "/" + operation + ".graphql");
-    static const QRegularExpression spread(QStringLiteral(R"(\.\.\.([A-Za-z_][A-Za-z0-9_]*))"));
-    QSet<QString> added;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const QRegularExpressionMatch& m : spread.globalMatch(document)) {
-            const QString name = m.captured(1);
-            if (added.contains(name)) continue;
-            added.insert(name);
-            document += "\n" + readText(dir + "/fragments/" + name + ".graphql");
-            grew = true;
-            break;
-        }
-    }
-    return document;
-}
+using apitest::clientDocument;
 
 class SignInResolversTest : public ::testing::Test {
 protected:
-    SignInResolversTest() : engine(loadSchema()), signIn(store, clock, SystemRandom::instance()) {
+    SignInResolversTest() : engine(apitest::loadSchoolSchema()), signIn(store, clock, SystemRandom::instance()) {
         EXPECT_TRUE(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()).isEmpty());
         registerSignInResolvers(engine.registry(), signIn, store);
-    }
-
-    static std::shared_ptr<const gql::Schema> loadSchema() {
-        const gql::SchemaResult result = gql::Schema::fromSdl(readText(QStringLiteral(VL_SCHEMA_FILE)));
-        EXPECT_TRUE(result.ok());
-        return result.schema;
     }
 
     QJsonObject run(const QString& operation, const QJsonObject& variables = {}) {

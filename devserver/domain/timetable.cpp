@@ -14,19 +14,23 @@ constexpr qint64 kMinuteMs = 60'000;
 
 } // namespace
 
-std::vector<LessonTime> lessonTimesOn(const std::vector<WeeklySlot>& weekly, const QString& day) {
+std::optional<LessonTime> lessonTimeOn(const WeeklySlot& slot, const QString& day) {
     const QDate date = QDate::fromString(day, Qt::ISODate);
-    if (!date.isValid() || day.size() != 10) return {};
-    const std::optional<qint64> midnight = schoolDayStartMs(day);
-    if (!midnight) return {};
+    if (!date.isValid() || day.size() != 10 || !schoolDayStartMs(day)) return std::nullopt;
+    if (!slot.onlyOn.isEmpty() ? slot.onlyOn != day : (slot.weekday != date.dayOfWeek() || slot.skipOn == day))
+        return std::nullopt;
+    const QDateTime start(date, QTime(slot.startMinute / 60, slot.startMinute % 60), schoolZone());
+    const qint64 startsAt = start.toMSecsSinceEpoch();
+    const qint64 endsAt = startsAt + qint64(slot.minutes) * kMinuteMs;
+    LessonTime lesson{day, clockText(startsAt), clockText(endsAt), startsAt, endsAt, std::nullopt};
+    if (slot.opensMinutesBefore) lesson.opensAtMs = startsAt - qint64(*slot.opensMinutesBefore) * kMinuteMs;
+    return lesson;
+}
+
+std::vector<LessonTime> lessonTimesOn(const std::vector<WeeklySlot>& weekly, const QString& day) {
     std::vector<LessonTime> lessons;
-    for (const WeeklySlot& slot : weekly) {
-        if (slot.weekday != date.dayOfWeek()) continue;
-        const QDateTime start(date, QTime(slot.startMinute / 60, slot.startMinute % 60), schoolZone());
-        const qint64 startsAt = start.toMSecsSinceEpoch();
-        const qint64 endsAt = startsAt + qint64(slot.minutes) * kMinuteMs;
-        lessons.push_back({day, clockText(startsAt), clockText(endsAt), startsAt, endsAt});
-    }
+    for (const WeeklySlot& slot : weekly)
+        if (std::optional<LessonTime> lesson = lessonTimeOn(slot, day)) lessons.push_back(std::move(*lesson));
     std::sort(lessons.begin(), lessons.end(),
               [](const LessonTime& a, const LessonTime& b) { return a.startsAtMs < b.startsAtMs; });
     return lessons;
@@ -37,7 +41,7 @@ std::vector<WeeklySlot> dailySlotsAround(qint64 nowMs, int offsetMinutes, int mi
     const QTime time = schoolDateTime(start).time();
     std::vector<WeeklySlot> weekly;
     for (int weekday = 1; weekday <= 7; ++weekday)
-        weekly.push_back({weekday, time.hour() * 60 + time.minute(), minutes});
+        weekly.push_back({weekday, time.hour() * 60 + time.minute(), minutes, {}, {}, std::nullopt});
     return weekly;
 }
 

@@ -11,9 +11,17 @@ constexpr qint64 kMinute = 60'000;
 
 qint64 at(const char* iso) { return *parseServerTime(QString::fromLatin1(iso)); }
 
+WeeklySlot slot(int weekday, int startMinute, int minutes) {
+    WeeklySlot s;
+    s.weekday = weekday;
+    s.startMinute = startMinute;
+    s.minutes = minutes;
+    return s;
+}
+
 TEST(Timetable, WeeklySlotsGiveLessonsOnTheirWeekdayInSchoolTime) {
     // 2026-09-28 is a Monday.
-    const std::vector<WeeklySlot> weekly{{1, 14 * 60, 35}, {1, 8 * 60, 40}, {3, 8 * 60, 40}};
+    const std::vector<WeeklySlot> weekly{slot(1, 14 * 60, 35), slot(1, 8 * 60, 40), slot(3, 8 * 60, 40)};
     const auto monday = lessonTimesOn(weekly, QStringLiteral("2026-09-28"));
     ASSERT_EQ(monday.size(), 2u);
     EXPECT_EQ(monday[0].startTime, "08:00");
@@ -24,6 +32,25 @@ TEST(Timetable, WeeklySlotsGiveLessonsOnTheirWeekdayInSchoolTime) {
     EXPECT_EQ(lessonTimesOn(weekly, QStringLiteral("2026-09-29")).size(), 0u);
     EXPECT_EQ(lessonTimesOn(weekly, QStringLiteral("2026-09-30")).size(), 1u);
     EXPECT_TRUE(lessonTimesOn(weekly, QStringLiteral("not a day")).empty());
+}
+
+TEST(Timetable, SlotsForOneDaySkippedDaysAndOwnOpeningTimes) {
+    WeeklySlot once = slot(7, 9 * 60, 40);  // the weekday does not count for a one-day slot
+    once.onlyOn = QStringLiteral("2026-09-28");
+    WeeklySlot skipping = slot(1, 9 * 60, 40);
+    skipping.skipOn = QStringLiteral("2026-09-28");
+    skipping.opensMinutesBefore = 30;
+    const struct Row {
+        const WeeklySlot* slot;
+        const char* day;
+        bool lesson;
+    } rows[] = {
+        {&once, "2026-09-28", true},      {&once, "2026-10-05", false}, {&once, "2026-10-04", false},
+        {&skipping, "2026-09-28", false}, {&skipping, "2026-10-05", true},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lessonTimeOn(*row.slot, row.day).has_value(), row.lesson) << row.day;
+    EXPECT_FALSE(lessonTimeOn(once, QStringLiteral("2026-09-28"))->opensAtMs);
+    EXPECT_EQ(lessonTimeOn(skipping, QStringLiteral("2026-10-05"))->opensAtMs, at("2026-10-05T08:30:00+07:00"));
 }
 
 TEST(Timetable, DailySlotsSitAroundTheClockEveryDay) {

@@ -1,0 +1,278 @@
+#include "devserver/domain/day_json.h"
+
+#include "devserver/domain/domain_json.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace vl::dev {
+namespace {
+
+QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<int>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<bool>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
+QJsonValue timeOrNull(const std::optional<qint64>& ms) { return ms ? QJsonValue(isoTime(*ms)) : QJsonValue(QJsonValue::Null); }
+
+// FNV-1a over the UTF-8 text: the same number in every run of the server.
+quint32 stableHash(const QString& text) {
+    quint32 h = 2166136261u;
+    for (const char c : text.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+int studentCount(const LessonView& view) {
+    return view.lesson.schoolClass ? int(view.lesson.schoolClass->studentIds.size()) : 0;
+}
+
+} // namespace
+
+QJsonValue roomPersonJson(const Account* account) {
+    if (!account) return QJsonValue::Null;
+    return QJsonObject{
+        {"id", account->id},
+        {"fullName", account->fullName},
+        {"givenName", account->givenName()},
+        {"locked", account->locked},
+        {"gender", account->gender ? QJsonValue(enumName(*account->gender)) : QJsonValue(QJsonValue::Null)},
+    };
+}
+
+QString subjectLink(const Subject& subject) {
+    return QStringLiteral("https://%1.velinora.vn/edu/l/%2").arg(subject.schoolCode, subject.slug);
+}
+
+QJsonObject lessonJson(const SchoolStore& store, const LessonView& view) {
+    const ScheduledLesson& l = view.lesson;
+    const ChannelSession* channel = l.channel;
+    return {
+        {"subjectId", l.subject->id},
+        {"subjectName", l.subject->name},
+        {"className", l.schoolClass ? l.schoolClass->name : QString()},
+        {"channelSessionId", channel ? QJsonValue(channel->id) : QJsonValue(QJsonValue::Null)},
+        {"title", channel ? orNull(channel->title) : QJsonValue(QJsonValue::Null)},
+        {"source", channel ? QStringLiteral("CHANNEL") : QStringLiteral("SCHOOL")},
+        {"channelName", channel ? orNull(channel->channelName) : QJsonValue(QJsonValue::Null)},
+        {"date", l.time.date},
+        {"startTime", l.time.startTime},
+        {"endTime", l.time.endTime},
+        {"startsAt", isoTime(l.time.startsAtMs)},
+        {"endsAt", isoTime(l.time.endsAtMs)},
+        {"status", enumName(view.status)},
+        {"role", l.role ? QJsonValue(enumName(*l.role)) : QJsonValue(QJsonValue::Null)},
+        {"linkSlug", l.subject->slug},
+        {"teacher", roomPersonJson(store.account(l.subject->teacherId))},
+        {"entry", QJsonObject{{"state", enumName(view.entry)},
+                              {"opensAt", isoTime(view.window.opensAtMs)},
+                              {"sessionId", view.hasSession() ? QJsonValue(l.sessionId) : QJsonValue(QJsonValue::Null)}}},
+        {"prepBoard", QJsonValue::Null},
+    };
+}
+
+QJsonObject classSessionJson(const SchoolStore& store, const LessonView& view) {
+    const ScheduledLesson& l = view.lesson;
+    const ClassSessionState& changed = view.changed;
+    const bool ended = view.moment.endedAtMs.has_value();
+    return {
+        {"id", l.sessionId},
+        {"subjectId", l.subject->id},
+        {"subjectName", l.subject->name},
+        {"className", l.schoolClass ? l.schoolClass->name : QString()},
+        {"language", l.subject->language},
+        {"startsAt", isoTime(view.window.startsAtMs)},
+        {"endsAt", isoTime(view.window.endsAtMs)},
+        {"opensAt", isoTime(view.window.opensAtMs)},
+        {"autoCloseAt", isoTime(view.window.autoCloseAtMs)},
+        {"status", ended ? QStringLiteral("ENDED") : QStringLiteral("OPEN")},
+        {"endedAt", timeOrNull(view.moment.endedAtMs)},
+        {"endedReason", view.moment.endedReason ? QJsonValue(enumName(*view.moment.endedReason)) : QJsonValue(QJsonValue::Null)},
+        {"teacher", roomPersonJson(store.account(l.subject->teacherId))},
+        {"assistant", roomPersonJson(l.subject->assistantId.isEmpty() ? nullptr : store.account(l.subject->assistantId))},
+        {"teacherPresent", false},
+        {"inRoomStudents", 0},
+        {"waitingCount", 0},
+        {"studentTotal", studentCount(view)},
+        {"role", l.role ? QJsonValue(enumName(*l.role)) : QJsonValue(QJsonValue::Null)},
+        {"link", subjectLink(*l.subject)},
+        {"autoInvite", false},
+        {"allowStudentScreenshare", false},
+        {"allowStudentAnnotate", false},
+        {"activeTurn", QJsonValue::Null},
+        {"focusOn", false},
+        {"focusChangedAt", QJsonValue::Null},
+        {"captureBlock", false},
+        {"watermark", QJsonValue::Null},
+        {"handPinVisibility", QStringLiteral("EVERYONE")},
+        {"stageAccount", QJsonValue::Null},
+        {"micPolicy", enumName(changed.micPolicy)},
+        {"micPolicyVersion", changed.micPolicyVersion},
+        {"roomLocked", changed.roomLocked},
+        {"controller", QJsonValue::Null},
+        {"hostLostAt", QJsonValue::Null},
+        {"chatEnabled", true},
+        {"directScope", QStringLiteral("TEACHERS")},
+        {"directEnabled", true},
+        {"chatVersion", 0},
+        {"chatSeq", 0},
+        {"screenShare", QJsonValue::Null},
+        {"shareVersion", 0},
+        {"groupsStatus", QJsonValue::Null},
+        {"groupsVersion", 0},
+        {"spotlight", QJsonValue::Null},
+        {"board", QJsonValue::Null},
+    };
+}
+
+QJsonObject attendanceSummaryJson(const LessonView& view) {
+    const quint32 h = stableHash(view.lesson.sessionId);
+    const int total = studentCount(view);
+    int present = 0;
+    int stars = 0;
+    if (view.lesson.schoolClass) {
+        for (const QString& student : view.lesson.schoolClass->studentIds) {
+            const StudentTally tally = studentTally(view.lesson.sessionId, student);
+            present += tally.participated ? 1 : 0;
+            stars += tally.stars;
+        }
+    }
+    const int late = std::min<int>(present, int(h % 3));
+    const int early = std::min<int>(present - late, int(h / 3 % 4));
+    return {
+        {"totalStudents", total},
+        {"present", present},
+        {"early", early},
+        {"onTime", present - late - early},
+        {"late", late},
+        {"leftEarly", std::min<int>(present, int(h / 12 % 2))},
+        {"absent", total - present},
+        {"starsTotal", stars},
+        {"rosterTotal", total},
+    };
+}
+
+QJsonObject sessionHeaderJson(const SchoolStore& store, const LessonView& view, RecordStatus status) {
+    const ScheduledLesson& l = view.lesson;
+    const Account* teacher = store.account(l.subject->teacherId);
+    const qint64 startedAt = std::max(view.window.opensAtMs, view.window.startsAtMs - 5 * 60'000);
+    const std::optional<qint64> endedAt = view.moment.endedAtMs;
+    return {
+        {"sessionId", l.sessionId},
+        {"classId", l.subject->classId},
+        {"className", l.schoolClass ? l.schoolClass->name : QString()},
+        {"subjectId", l.subject->id},
+        {"subjectName", l.subject->name},
+        {"teacherId", teacher ? QJsonValue(teacher->id) : QJsonValue(QJsonValue::Null)},
+        {"teacherName", teacher ? QJsonValue(teacher->fullName) : QJsonValue(QJsonValue::Null)},
+        {"teacherGender", teacher && teacher->gender ? QJsonValue(enumName(*teacher->gender)) : QJsonValue(QJsonValue::Null)},
+        {"scheduledStart", isoTime(view.window.startsAtMs)},
+        {"scheduledEnd", isoTime(view.window.endsAtMs)},
+        {"startedAt", isoTime(startedAt)},
+        {"endedAt", timeOrNull(endedAt)},
+        {"durationSeconds", endedAt ? QJsonValue(int((*endedAt - startedAt) / 1000)) : QJsonValue(QJsonValue::Null)},
+        {"status", enumName(status)},
+        {"abnormalReason", QJsonValue::Null},
+        {"legacyMissingData", false},
+    };
+}
+
+StudentTally studentTally(const QString& sessionId, const QString& studentId) {
+    const quint32 h = stableHash(sessionId + u'/' + studentId);
+    StudentTally tally;
+    tally.participated = h % 10 != 0;
+    tally.stars = tally.participated ? int(h / 10 % 3) : 0;
+    return tally;
+}
+
+namespace {
+
+QString boardUiLevelOf(int grade) {
+    if (grade <= 2) return QStringLiteral("G1_2");
+    if (grade <= 5) return QStringLiteral("G3_5");
+    return QStringLiteral("G6_12");
+}
+
+QString ageBandOf(int grade) {
+    if (grade >= 1 && grade <= 3) return QStringLiteral("LITTLE");
+    if (grade >= 7 && grade <= 9) return QStringLiteral("TEEN");
+    if (grade >= 10) return QStringLiteral("SENIOR");
+    return QStringLiteral("KID");
+}
+
+} // namespace
+
+QJsonObject roomEntryJson(const SchoolStore& store, const Subject& subject, ClassRole role,
+                          const std::optional<LessonView>& lesson, const std::optional<ScheduledLesson>& next) {
+    const SchoolClass* schoolClass = store.schoolClass(subject.classId);
+    const int grade = schoolClass ? schoolClass->grade : 0;
+    const auto timeOf = [&](qint64 SessionWindow::*field) {
+        return lesson ? QJsonValue(isoTime((*lesson).window.*field)) : QJsonValue(QJsonValue::Null);
+    };
+    QJsonValue nextJson = QJsonValue::Null;
+    if (next) {
+        nextJson = QJsonObject{
+            {"subjectId", subject.id},
+            {"subjectName", subject.name},
+            {"className", schoolClass ? schoolClass->name : QString()},
+            {"date", next->time.date},
+            {"startsAt", isoTime(next->time.startsAtMs)},
+            {"endsAt", isoTime(next->time.endsAtMs)},
+        };
+    }
+    return {
+        {"state", enumName(lesson ? lesson->entry : EntryState::NoLessonToday)},
+        {"role", enumName(role)},
+        {"subjectId", subject.id},
+        {"subjectName", subject.name},
+        {"className", schoolClass ? schoolClass->name : QString()},
+        {"language", subject.language},
+        {"teacher", roomPersonJson(store.account(subject.teacherId))},
+        {"assistant", roomPersonJson(subject.assistantId.isEmpty() ? nullptr : store.account(subject.assistantId))},
+        {"startsAt", timeOf(&SessionWindow::startsAtMs)},
+        {"endsAt", timeOf(&SessionWindow::endsAtMs)},
+        {"opensAt", timeOf(&SessionWindow::opensAtMs)},
+        {"session", lesson && lesson->hasSession() ? QJsonValue(classSessionJson(store, *lesson)) : QJsonValue(QJsonValue::Null)},
+        {"next", nextJson},
+        {"teacherPresent", false},
+        {"link", subjectLink(subject)},
+        {"boardUiLevel", boardUiLevelOf(grade)},
+        {"boardUiLevelByGrade", boardUiLevelOf(grade)},
+        {"boardUiLevelOverridden", false},
+        {"grade", grade > 0 ? QJsonValue(grade) : QJsonValue(QJsonValue::Null)},
+        {"gradeHint", QJsonValue::Null},
+        {"subjectFamily", subject.family},
+        {"ageBand", ageBandOf(grade)},
+    };
+}
+
+QJsonObject sessionPlanJson(const QString& subjectId, const QString& date, const SessionPlan* plan) {
+    QJsonArray items;
+    if (plan) {
+        for (const SessionPlanItem& item : plan->items) {
+            items.append(QJsonObject{
+                {"id", item.id},
+                {"kind", item.kind},
+                {"title", item.title},
+                {"durationS", orNull(item.durationS)},
+                {"quickCheckKind", orNull(item.quickCheckKind)},
+                {"optionCount", orNull(item.optionCount)},
+                {"shared", orNull(item.shared)},
+                {"materialId", orNull(item.materialId)},
+                {"done", item.done},
+                {"quizId", orNull(item.quizId)},
+                {"quizItemCount", 0},
+                {"quizReady", false},
+            });
+        }
+    }
+    return {
+        {"subjectId", subjectId},
+        {"date", date},
+        {"updatedAt", plan ? timeOrNull(plan->updatedAtMs) : QJsonValue(QJsonValue::Null)},
+        {"lessonTitle", plan ? plan->lessonTitle : QString()},
+        {"items", items},
+    };
+}
+
+} // namespace vl::dev
