@@ -1,7 +1,7 @@
 #pragma once
-// Why the server ended the viewer's sign-in session, as the control channel reports it.
+// Why the server ended the viewer's sign-in session, as the control channel reports it. The raw
+// reason becomes a signed-out reason through the shared mapping (common/signed_out_reason.h).
 #include <QString>
-#include <optional>
 
 namespace vl::rt {
 
@@ -11,12 +11,5 @@ QString revokedReasonFromClose(const QString& closeReason);
 
 // The reason of a `session.revoked` message: upper-cased, "UNAUTHENTICATED" when absent or empty.
 QString revokedReasonFromNotice(const QString& reason);
-
-// The signed-out reason a raw server reason maps to: upper-cased; LOGOUT gives none; a known
-// reason gives itself; anything else gives EXPIRED.
-std::optional<QString> mapSignedOutReason(const QString& raw);
-
-// The reason handed to the session-lost path: the mapped reason, or EXPIRED when there is none.
-QString sessionLossReason(const QString& raw);
 
 } // namespace vl::rt

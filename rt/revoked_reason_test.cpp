@@ -1,5 +1,6 @@
 #include "rt/revoked_reason.h"
 
+#include "common/signed_out_reason.h"
 #include "common/testing/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,15 @@ TEST(RevokedReason, FromCloseTextAndMappedForSessionLoss) {
         SCOPED_TRACE(c.closeText.toStdString());
         const QString reason = revokedReasonFromClose(c.closeText);
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(sessionLossReason(reason), c.loss);
+        EXPECT_EQ(vl::sessionLossReason(reason), c.loss);
     }
 }
 
 TEST(RevokedReason, NoticeReasonAndMapping) {
     EXPECT_EQ(revokedReasonFromNotice("password_reset"), "PASSWORD_RESET");
     EXPECT_EQ(revokedReasonFromNotice(""), "UNAUTHENTICATED");
-    EXPECT_EQ(mapSignedOutReason("logout"), std::nullopt);
-    EXPECT_EQ(mapSignedOutReason("link_switch"), QString("LINK_SWITCH"));
-    EXPECT_EQ(mapSignedOutReason("WRONG"), QString("EXPIRED"));
+    EXPECT_EQ(vl::sessionLossReason(revokedReasonFromNotice("locked")), "LOCKED");
+    EXPECT_EQ(vl::sessionLossReason(revokedReasonFromNotice("")), "EXPIRED");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "rt/rt_client.h"
 
-#include "rt/revoked_reason.h"
+#include "common/signed_out_reason.h"
 #include "rt/rt_log.h"
 
 #include <vector>
@@ -26,7 +26,7 @@ RtClient::RtClient(std::unique_ptr<RtLink> link) : link_(std::move(link)) {
     };
     events.revoked = [this, alive](const QString& reason) {
         if (!alive.lock()) return;
-        if (sessionLost_) sessionLost_(sessionLossReason(reason));
+        if (sessionLost_) sessionLost_(vl::sessionLossReason(reason));
     };
     link_->setEvents(std::move(events));
 }

@@ -1,17 +1,14 @@
 #include "app/api/session_loss.h"
 
+#include "common/signed_out_reason.h"
+
 namespace vl::api {
 
 std::optional<SignedOutReason> mapSignedOutReason(QStringView raw) {
-    const SignedOutReason reason = enumFrom<SignedOutReason>(raw.toString().toUpper());
-    switch (reason) {
-    case SignedOutReason::LOGOUT:
-        return std::nullopt;
-    case SignedOutReason::Unknown:
-        return SignedOutReason::EXPIRED;
-    default:
-        return reason;
-    }
+    const std::optional<QString> name = vl::mapSignedOutReason(raw);
+    if (!name) return std::nullopt;
+    const SignedOutReason reason = enumFrom<SignedOutReason>(*name);
+    return reason == SignedOutReason::Unknown ? SignedOutReason::EXPIRED : reason;
 }
 
 std::optional<SessionLoss> sessionLossOf(const QString& operationName, const ApiError& error) {

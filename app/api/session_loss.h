@@ -13,8 +13,8 @@ namespace vl::api {
 inline constexpr char kSignInRoute[] = "/dang-nhap";
 inline constexpr char kJoinRoute[] = "/j";
 
-// A raw reason text (enum value, lower-case metadata, close reason), upper-cased: LOGOUT → none;
-// a reason the sign-in screen knows → itself; anything else → EXPIRED.
+// The shared mapping of a raw reason text (vl::mapSignedOutReason), as the schema's enumeration:
+// LOGOUT → none; a reason the sign-in screen knows → itself; anything else → EXPIRED.
 std::optional<SignedOutReason> mapSignedOutReason(QStringView raw);
 
 struct SessionLoss {

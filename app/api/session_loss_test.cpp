@@ -1,5 +1,6 @@
 #include "app/api/session_loss.h"
 
+#include "common/signed_out_reason.h"
 #include "common/testing/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,16 @@ TEST(SessionLoss, MapsRawReasonTexts) {
         SCOPED_TRACE(c.raw);
         EXPECT_EQ(mapSignedOutReason(QString::fromUtf8(c.raw)), c.expected);
     }
+}
+
+TEST(SessionLoss, TheSharedReasonsAreTheSchemasValuesWithoutLogout) {
+    QStringList schema = enumWireNames<SignedOutReason>();
+    schema.removeOne("LOGOUT");
+    QStringList shared = vl::signedOutReasons();
+    schema.sort();
+    shared.sort();
+    EXPECT_EQ(shared, schema);
+    for (const QString& name : vl::signedOutReasons()) EXPECT_EQ(wireName(*mapSignedOutReason(name)), name);
 }
 
 ApiError refusal(const QString& code, const QJsonObject& more = {}) {
