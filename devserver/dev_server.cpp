@@ -3,6 +3,7 @@
 #include "common/school_code.h"
 #include "devserver/control/control_secret.h"
 #include "devserver/control/dev_control.h"
+#include "devserver/control/rt_control.h"
 #include "devserver/graphql_route.h"
 #include "devserver/domain/secret_tokens.h"
 #include "devserver/request_id.h"
@@ -55,6 +56,7 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
     };
     rt_ = std::make_unique<rt::server::RtServer>(std::move(rtHooks), timers, clock_);
     rt_->mount(http_);
+    if (control_) installRtControl(*control_, http_, *rt_);
     for (const QByteArray& path : kPendingChannels) {
         serve("GET", path, false, [](const HttpRequest&) {
             return HttpResponse::error(503, "this channel is not available yet");

@@ -14,9 +14,7 @@ constexpr qint64 kMaxWaitMs = 60'000;
 constexpr qint64 kMaxClockMoveMs = 100LL * 365 * 24 * 60 * 60'000;
 
 HttpResponse ok(const QJsonObject& body = {}) {
-    QJsonObject out = body;
-    out.insert("ok", true);
-    return HttpResponse::json(200, out);
+    return controlOk(body);
 }
 
 std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 limit) {
@@ -32,6 +30,12 @@ HttpResponse controlError(int status, const QByteArray& code, const QString& mes
     return HttpResponse::json(status, QJsonObject{{"error", QJsonObject{{"status", status},
                                                                         {"code", QString::fromLatin1(code)},
                                                                         {"message", message}}}});
+}
+
+HttpResponse controlOk(const QJsonObject& body) {
+    QJsonObject out = body;
+    out.insert("ok", true);
+    return HttpResponse::json(200, out);
 }
 
 DevControl::DevControl(QByteArray secret, ServerClock& clock, TimerFactory& timers, ControlHooks hooks)
@@ -156,6 +160,7 @@ void DevControl::clear() {
     for (Waiter& waiter : std::exchange(waiters_, {}))
         waiter.reply.send(ok({{"held", holds_.count(waiter.operation)}, {"reached", false}}));
     log_.clear();
+    for (const auto& listener : clearListeners_) listener();
 }
 
 void DevControl::setClock(const QJsonObject& body, LoggedReply& reply) {

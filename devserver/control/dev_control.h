@@ -19,6 +19,7 @@
 //   POST storage/upload-target {"key","contentType","sha256"?,"size"?}  {"putUrl","putHeaders","expiresAt"}
 //   POST storage/download-url  {"key","ttlMs"?}                         {"url","expiresAt"}
 //   POST reset
+// The control channel's routes (rt/…) are added by installRtControl (rt_control.h).
 #include "common/http/http_server.h"
 #include "common/timer.h"
 #include "devserver/control/delayed_calls.h"
@@ -33,6 +34,7 @@
 #include <QByteArray>
 #include <functional>
 #include <list>
+#include <vector>
 
 namespace vl::devserver {
 
@@ -61,6 +63,16 @@ public:
 
     void install(HttpServer& server);
 
+    // A control request: its parsed JSON body (empty without one) and the reply to send once.
+    using Handler = std::function<void(const HttpRequest&, const QJsonObject& body, LoggedReply& reply)>;
+    // Adds the control `name` (under kControlPrefix) behind the same loopback and secret checks,
+    // logged like every other control request.
+    void add(HttpServer& server, const QByteArray& method, const QByteArray& name, Handler handler);
+    // Runs `listener` whenever the control is put back to empty (reset).
+    void addClearListener(std::function<void()> listener) { clearListeners_.push_back(std::move(listener)); }
+    // The school's records; null when the server has none.
+    dev::SchoolStore* store() { return hooks_.store ? &hooks_.store() : nullptr; }
+
     const QByteArray& secret() const { return secret_; }
     ServerClock& clock() { return clock_; }
     FaultTable& faults() { return faults_; }
@@ -68,11 +80,10 @@ public:
     DelayedCalls& delays() { return delays_; }
     RequestLog& log() { return log_; }
 
-    // Faults, holds (released), waiting calls and the log back to empty.
+    // Faults, holds (released), waiting calls and the log back to empty; then the clear listeners.
     void clear();
 
 private:
-    using Handler = std::function<void(const HttpRequest&, const QJsonObject& body, LoggedReply& reply)>;
     struct Waiter {
         quint64 id = 0;
         QString operation;
@@ -80,7 +91,6 @@ private:
         LoggedReply reply;
     };
 
-    void add(HttpServer& server, const QByteArray& method, const QByteArray& name, Handler handler);
     bool allowed(const HttpRequest& request) const;
 
     void setClock(const QJsonObject& body, LoggedReply& reply);
@@ -99,9 +109,12 @@ private:
     DelayedCalls delays_;
     RequestLog log_;
     std::list<Waiter> waiters_;
+    std::vector<std::function<void()>> clearListeners_;
     quint64 nextWaiter_ = 1;
 };
 
 HttpResponse controlError(int status, const QByteArray& code, const QString& message);
+// A 200 answer: `body` with "ok": true.
+HttpResponse controlOk(const QJsonObject& body = {});
 
 } // namespace vl::devserver

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
+#include <algorithm>
 
 namespace vl::rt::server {
 namespace {
@@ -309,7 +310,7 @@ void RtServer::forget(quint64 id) {
 
 void RtServer::log(FrameLogEntry::Kind kind, quint64 id, const QString& accountId, const QString& text, int code) {
     if (options_.logLimit > 0 && int(log_.size()) >= options_.logLimit) log_.erase(log_.begin());
-    log_.push_back({clock_.monotonicMs(), id, accountId, kind, text, code, false});
+    log_.push_back({clock_.monotonicMs(), id, accountId, kind, text, code, false, ++lastSeq_});
 }
 
 void RtTestControl::injectRaw(const QString& text) {
@@ -322,26 +323,39 @@ void RtTestControl::injectRaw(const QString& text) {
 }
 
 void RtTestControl::refuseConnectionsFor(qint64 ms) {
-    server_.refuseUntilMs_ = server_.clock_.monotonicMs() + ms;
+    server_.refuseUntilMs_ = ms > 0 ? server_.clock_.monotonicMs() + ms : 0;
 }
 
-void RtTestControl::closeAll(int code, const QString& reason) {
-    std::vector<quint64> ids;
-    for (const auto& [id, c] : server_.connections_) ids.push_back(id);
-    for (quint64 id : ids) {
-        const auto it = server_.connections_.find(id);
-        if (it != server_.connections_.end()) server_.close(*it->second, code, reason);
-    }
+qint64 RtTestControl::refusingForMs() const {
+    return std::max<qint64>(0, server_.refuseUntilMs_ - server_.clock_.monotonicMs());
 }
 
-void RtTestControl::closeAccount(const QString& accountId, int code, const QString& reason) {
+int RtTestControl::closeAll(int code, const QString& reason) {
     std::vector<quint64> ids;
     for (const auto& [id, c] : server_.connections_)
-        if (c->account.accountId == accountId) ids.push_back(id);
+        if (!c->closing) ids.push_back(id);
+    int closed = 0;
     for (quint64 id : ids) {
         const auto it = server_.connections_.find(id);
-        if (it != server_.connections_.end()) server_.close(*it->second, code, reason);
+        if (it == server_.connections_.end()) continue;
+        server_.close(*it->second, code, reason);
+        ++closed;
     }
+    return closed;
+}
+
+int RtTestControl::closeAccount(const QString& accountId, int code, const QString& reason) {
+    std::vector<quint64> ids;
+    for (const auto& [id, c] : server_.connections_)
+        if (c->account.accountId == accountId && !c->closing) ids.push_back(id);
+    int closed = 0;
+    for (quint64 id : ids) {
+        const auto it = server_.connections_.find(id);
+        if (it == server_.connections_.end()) continue;
+        server_.close(*it->second, code, reason);
+        ++closed;
+    }
+    return closed;
 }
 
 void RtTestControl::dropAll() {

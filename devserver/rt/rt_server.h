@@ -67,6 +67,7 @@ struct FrameLogEntry {
     QString text;    // the frame (In, Out) or the close reason (Close)
     int code = 0;    // close code (Close)
     bool byServer = false; // Close: the server closed (else the client or the network did)
+    quint64 seq = 0;       // grows by one per entry over the server's life (clearing does not reset it)
 };
 
 class RtTestControl;
@@ -132,6 +133,7 @@ private:
     SessionVersions versions_;
     qint64 refuseUntilMs_ = 0;
     std::vector<FrameLogEntry> log_;
+    quint64 lastSeq_ = 0;
     std::unique_ptr<RtTestControl> control_;
 };
 
@@ -145,16 +147,20 @@ public:
     // Sends `text` as is to every connection (malformed frames included).
     void injectRaw(const QString& text);
     void setBusHealthy(bool ok) { server_.setBusHealthy(ok); }
-    // New connections are closed with 4503 for the next `ms` milliseconds.
+    // New connections are closed with 4503 for the next `ms` milliseconds (0 ends a refusal).
     void refuseConnectionsFor(qint64 ms);
-    // Closes every connection (or the account's) with any code and reason.
-    void closeAll(int code, const QString& reason = {});
-    void closeAccount(const QString& accountId, int code, const QString& reason = {});
+    // Milliseconds left of a refusal, 0 when none.
+    qint64 refusingForMs() const;
+    // Closes every connection (or the account's) with any code and reason; how many were closed.
+    int closeAll(int code, const QString& reason = {});
+    int closeAccount(const QString& accountId, int code, const QString& reason = {});
     // Drops every connection without a closing handshake.
     void dropAll();
 
     const std::vector<FrameLogEntry>& log() const { return server_.log_; }
     void clearLog() { server_.log_.clear(); }
+    // Sequence number of the newest entry ever logged (0 before the first).
+    quint64 lastSeq() const { return server_.lastSeq_; }
     // The `type` of each frame received (from every connection), in order.
     QStringList receivedTypes() const;
 

@@ -144,6 +144,46 @@ bool DevServerControl::clearLog() {
     return call("POST", "log/clear").has_value();
 }
 
+std::optional<double> DevServerControl::rtNotice(const QString& sessionId, const QJsonObject& notice) {
+    const auto answer = call("POST", "rt/notice", {{"sessionId", sessionId}, {"notice", notice}});
+    if (!answer) return std::nullopt;
+    return answer->value("version").toDouble();
+}
+
+bool DevServerControl::rtNoticeToAccount(const QString& username, const QJsonObject& notice) {
+    return call("POST", "rt/notice-account", {{"username", username}, {"notice", notice}}).has_value();
+}
+
+bool DevServerControl::setRtBusHealthy(bool healthy) {
+    return call("POST", "rt/bus", {{"healthy", healthy}}).has_value();
+}
+
+bool DevServerControl::refuseRtConnections(qint64 ms) {
+    return call("POST", "rt/refuse", {{"ms", double(ms)}}).has_value();
+}
+
+int DevServerControl::closeRtConnections(int code, const QString& reason, const QString& username) {
+    QJsonObject body{{"code", code}};
+    if (!reason.isEmpty()) body.insert("reason", reason);
+    if (!username.isEmpty()) body.insert("username", username);
+    const auto answer = call("POST", "rt/close", body);
+    return answer ? answer->value("closed").toInt() : -1;
+}
+
+int DevServerControl::rtConnectionCount() {
+    const auto answer = call("GET", "rt/status");
+    return answer ? answer->value("connections").toInt() : -1;
+}
+
+QJsonArray DevServerControl::rtFrames(quint64 afterSeq) {
+    const auto answer = call("GET", QStringLiteral("rt/frames?after=%1").arg(afterSeq));
+    return answer ? answer->value("frames").toArray() : QJsonArray();
+}
+
+bool DevServerControl::clearRtFrames() {
+    return call("POST", "rt/frames/clear").has_value();
+}
+
 bool DevServerControl::reset() {
     return call("POST", "reset").has_value();
 }

@@ -55,7 +55,25 @@ public:
     QJsonArray log(quint64 afterId = 0);
     bool clearLog();
 
-    // School, storage, clock, rules, holds and log back to the start.
+    // The control channel (see devserver/control/rt_control.h). `username` names one account of
+    // the demo school; empty means every connection where that is allowed.
+    // Sends `notice` to the connections watching `sessionId`; its version, or nullopt.
+    std::optional<double> rtNotice(const QString& sessionId, const QJsonObject& notice);
+    // Sends `notice` to every connection of the account.
+    bool rtNoticeToAccount(const QString& username, const QJsonObject& notice);
+    bool setRtBusHealthy(bool healthy);
+    // New connections are closed with 4503 for `ms` milliseconds (0 ends a refusal).
+    bool refuseRtConnections(qint64 ms);
+    // Closes every connection (or the account's) with `code` and `reason`; how many, or -1.
+    int closeRtConnections(int code, const QString& reason = {}, const QString& username = {});
+    // Open connections now, or -1.
+    int rtConnectionCount();
+    // Frames logged after `afterSeq`, oldest first: {"seq","atMs","connection","accountId","kind",
+    // "text", and for "close" "code","byServer"}.
+    QJsonArray rtFrames(quint64 afterSeq = 0);
+    bool clearRtFrames();
+
+    // School, storage, clock, rules, holds, logs and the control channel's test state back to the start.
     bool reset();
 
     // One control request; the answer's JSON when it was a 200, else nullopt (see errorString()).
