@@ -5,6 +5,8 @@
 // A round is one write of the answer followed by one read of the operation, as the cached
 // client does with every answer.
 // - Same: the same answer every round (the writes find nothing changed).
+// - SameReparsed: the same answer from two separate parses in turn, as answers come from the
+//   network: equal, but sharing no storage with what was written before.
 // - Alternating: answers "a" and "b" in turn, so every round stores changes.
 //   In both, the read right after the write is answered by the data just written.
 // - AlternatingTypenames: the shared data as is, with __typename on objects that do not select
@@ -63,8 +65,15 @@ Pair pairOf(const char* name, const QString& operation, bool asShared = false) {
     return {answer("a"), answer("b")};
 }
 
-void round(benchmark::State& state, const char* data, const char* operation, bool alternate, bool asShared = false) {
-    const Pair pair = pairOf(data, QString::fromLatin1(operation), asShared);
+// A copy of `answer` that shares no storage with it.
+Answer reparsed(const Answer& answer) {
+    return {answer.variables, QJsonDocument::fromJson(QJsonDocument(answer.data).toJson()).object()};
+}
+
+void round(benchmark::State& state, const char* data, const char* operation, bool alternate, bool asShared = false,
+           bool reparse = false) {
+    Pair pair = pairOf(data, QString::fromLatin1(operation), asShared);
+    if (reparse) pair.b = reparsed(pair.a);
     NormalizedCache cache;
     const auto op = cache.operation(QString::fromLatin1(operation));
     if (!op) {
@@ -78,7 +87,7 @@ void round(benchmark::State& state, const char* data, const char* operation, boo
     }
     bool flip = false;
     for (auto _ : state) {
-        const Answer& answer = alternate && (flip = !flip) ? pair.b : pair.a;
+        const Answer& answer = (alternate || reparse) && (flip = !flip) ? pair.b : pair.a;
         cache.write(op, answer.variables, answer.data);
         auto read = cache.read(op, answer.variables);
         benchmark::DoNotOptimize(read);
@@ -109,9 +118,11 @@ void half(benchmark::State& state, const char* data, const char* operation, bool
 }
 
 void BM_RosterSame(benchmark::State& s) { round(s, "roster", "ClassroomRoster", false); }
+void BM_RosterSameReparsed(benchmark::State& s) { round(s, "roster", "ClassroomRoster", false, false, true); }
 void BM_RosterAlternating(benchmark::State& s) { round(s, "roster", "ClassroomRoster", true); }
 void BM_RosterAlternatingTypenames(benchmark::State& s) { round(s, "roster", "ClassroomRoster", true, true); }
 void BM_MyDaySame(benchmark::State& s) { round(s, "myDay", "ClassroomMyDay", false); }
+void BM_MyDaySameReparsed(benchmark::State& s) { round(s, "myDay", "ClassroomMyDay", false, false, true); }
 void BM_MyDayAlternating(benchmark::State& s) { round(s, "myDay", "ClassroomMyDay", true); }
 void BM_MyDayAlternatingTypenames(benchmark::State& s) { round(s, "myDay", "ClassroomMyDay", true, true); }
 void BM_RosterWriteOnly(benchmark::State& s) { half(s, "roster", "ClassroomRoster", true); }
@@ -120,9 +131,11 @@ void BM_MyDayWriteOnly(benchmark::State& s) { half(s, "myDay", "ClassroomMyDay",
 void BM_MyDayReadOnly(benchmark::State& s) { half(s, "myDay", "ClassroomMyDay", false); }
 
 BENCHMARK(BM_RosterSame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RosterSameReparsed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RosterAlternating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RosterAlternatingTypenames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MyDaySame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MyDaySameReparsed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MyDayAlternating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MyDayAlternatingTypenames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RosterWriteOnly)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,8 @@
 // The GraphQL client over real sockets. Waits run the event loop until the answer is there;
 // nothing sleeps.
-#include "app/api/api_client.h"
-#include "app/api/network_transport.h"
-#include "app/bridge/testing/capture.h"
 #include "common/http/http_server.h"
-#include "common/http/testing/http_test_client.h"
-#include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
+#include "tests/api/live_client.h"
 #include "tests/support/dev_server_process.h"
 
 #include <QJsonArray>
@@ -15,92 +11,16 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::api {
 namespace {
 
-using bridge::testing::FakeInvoker;
 using bridge::testing::settle;
+using live::LiveClient;
+using live::Results;
+using live::headerOf;
 using vl::testing::RawHttpClient;
-
-// Passes requests through and keeps what went out and what came back.
-class RecordingTransport final : public Transport {
-public:
-    explicit RecordingTransport(Transport& inner) : inner_(inner) {}
-    struct Exchange {
-        HeaderList sent;
-        TransportReply reply;
-    };
-    void send(const TransportRequest& request, std::function<void(const TransportReply&)> reply) override {
-        inner_.send(request, [this, sent = request.headers, reply = std::move(reply)](const TransportReply& r) {
-            exchanges.push_back({sent, r});
-            reply(r);
-        });
-    }
-    std::vector<Exchange> exchanges;
-
-private:
-    Transport& inner_;
-};
-
-QByteArray headerOf(const HeaderList& headers, const QByteArray& name) {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return {};
-}
-
-struct Results {
-    std::vector<ApiResult> all;
-    ApiDone done() {
-        return [this](const ApiResult& r) { all.push_back(r); };
-    }
-    bool waitFor(std::size_t n, int timeoutMs = 20'000) {
-        return RawHttpClient::waitUntil([&] { return all.size() >= n; }, timeoutMs);
-    }
-};
-
-// A client with a stored token and device key, pointed at `endpoint`.
-class LiveClient {
-public:
-    explicit LiveClient(const QUrl& endpoint, int timeoutMs = 10'000) {
-        shell.secrets = {{"session-token", "tok-live_1.2~3"}, {"device-key", "dk-live-0123456789abcdef"}};
-        ApiClientConfig c;
-        c.endpoint = endpoint;
-        c.transport = &recording;
-        c.credentials = &credentials;
-        c.timeoutMs = timeoutMs;
-        client = std::make_unique<ApiClient>(c);
-        client->setSessionLostHooks({.navigate = [this](const QString& route) { routes << route; }});
-    }
-    // Sends and waits; the credential store answers through the fake shell.
-    ApiResult run(const QString& operation, const QJsonObject& variables = {}) {
-        Results r;
-        client->execute(operation, variables, r.done());
-        settle(shell);
-        EXPECT_TRUE(r.waitFor(1));
-        return r.all.empty() ? ApiResult{} : r.all.front();
-    }
-
-    QTemporaryDir dir;
-    FakeInvoker shell;
-    vl::testing::FakeRandom random;
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{[this] {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        return c;
-    }()};
-    SessionCredentials credentials{bridge};
-    NetworkTransport network;
-    RecordingTransport recording{network};
-    std::unique_ptr<ApiClient> client;
-    QStringList routes;
-};
 
 // What a local server saw of one request.
 struct Seen {

@@ -44,18 +44,20 @@ int Store::typeSlot(const QString& typeName) {
 }
 
 EntityId Store::entity(int typeSlot, const QString& key) {
-    QHash<QString, EntityId>& ids = byType_[std::size_t(typeSlot)];
-    const auto it = ids.constFind(key);
-    if (it != ids.constEnd()) return it.value();
+    auto& ids = byType_[std::size_t(typeSlot)];
+    const auto it = ids.find(key);
+    if (it != ids.end()) return it->second;
     const EntityId id = add();
-    ids.insert(key, id);
+    ids.emplace(key, id);
     return id;
 }
 
 EntityId Store::findEntity(const QString& typeName, const QString& key) const {
     const auto slot = typeSlots_.constFind(typeName);
     if (slot == typeSlots_.constEnd()) return kNoEntity;
-    return byType_[std::size_t(slot.value())].value(key, kNoEntity);
+    const auto& ids = byType_[std::size_t(slot.value())];
+    const auto it = ids.find(key);
+    return it == ids.end() ? kNoEntity : it->second;
 }
 
 EntityId Store::dependencyOf(EntityId entity, FieldId field) {

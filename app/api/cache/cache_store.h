@@ -4,9 +4,11 @@
 // that holds it, else from the base. Every change bumps a version per dependency (an object, or
 // one root field), which is what memoised reads and watched queries compare.
 #include "app/api/cache/cache_value.h"
+#include "app/api/cache/text_hash.h"
 
 #include <QHash>
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 namespace vl::api::cache {
@@ -81,7 +83,7 @@ private:
     std::vector<QString> fieldKeys_;
 
     QHash<QString, int> typeSlots_;
-    std::vector<QHash<QString, EntityId>> byType_;
+    std::vector<std::unordered_map<QString, EntityId, TextHash>> byType_;
     QHash<QString, EntityId> special_;
     std::vector<EntityId> rootDeps_;  // by field id; 0 when not yet assigned
 

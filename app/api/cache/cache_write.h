@@ -5,6 +5,7 @@
 #include "app/api/cache/cache_policy.h"
 #include "app/api/cache/cache_store.h"
 #include "app/api/cache/selection_plan.h"
+#include "app/api/cache/text_hash.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -44,7 +45,7 @@ public:
 private:
     const CachePolicy& policy_;
     Store& store_;
-    std::unordered_map<QString, WriteType> types_;  // node-based: references stay valid
+    std::unordered_map<QString, WriteType, TextHash> types_;  // node-based: references stay valid
 };
 
 struct WriteOptions {

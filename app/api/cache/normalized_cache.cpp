@@ -3,6 +3,7 @@
 #include "app/api/cache/cache_read.h"
 #include "app/api/cache/canonical_key.h"
 
+#include <QCborMap>
 #include <QDebug>
 
 namespace vl::api::cache {
@@ -54,15 +55,30 @@ void NormalizedCache::writeNow(const Operation& op, const QJsonObject& variables
                                WriteOptions options) {
     const QJsonObject vars = op->variables(variables);
     if (!op->isQuery()) options.keepRootFields = false;
+    QString key;
+    if (options.keepRootFields) {
+        key = memoKey(op.get(), vars);
+        // Re-reads mostly bring what the cache already gives for the query: every value the write
+        // would compare is equal, so it would change nothing. (Not for overwriting writes: they
+        // drop the fields this query does not select.)
+        if (!options.overwrite && !store_.hasLayers() && answersAlready(key, data)) return;
+    }
     Writer writer(store_, types_, names_, vars, options);
     writer.writeRoot(op->plan(vars), data);
     // Screens read back what they just wrote: when the data is exactly what that read would give,
     // it is the read's result until something it went through changes.
     if (options.keepRootFields && writer.faithful() && !store_.hasLayers()) {
-        const QString key = memoKey(op.get(), vars);
         if (memo_.size() >= kMemoLimit && !memo_.contains(key)) memo_.clear();
-        memo_.insert(key, Memo{writer.dependencies(), store_.clock(), data});
+        memo_.insert_or_assign(key, Memo{writer.dependencies(), store_.clock(), data});
     }
+}
+
+bool NormalizedCache::answersAlready(const QString& key, const QJsonObject& data) const {
+    const auto it = memo_.find(key);
+    if (it == memo_.end() || stale(it->second.deps, it->second.readAt)) return false;
+    // A QJsonObject is stored as CBOR: compared that way, element by element, no value is built.
+    // Stricter than JSON equality where it differs (1 and 1.0 differ), which only means a full write.
+    return QCborMap::fromJsonObject(it->second.data) == QCborMap::fromJsonObject(data);
 }
 
 std::optional<QJsonObject> NormalizedCache::read(const QString& operationName, const QJsonObject& variables) {
@@ -79,21 +95,21 @@ std::optional<QJsonObject> NormalizedCache::read(const Operation& op, const QJso
 std::optional<QJsonObject> NormalizedCache::readTracked(const Operation& op, const QJsonObject& vars,
                                                         std::vector<EntityId>& deps, quint64& readAt) {
     const QString key = memoKey(op.get(), vars);
-    const auto hit = memo_.constFind(key);
-    if (hit != memo_.constEnd() && !stale(hit->deps, hit->readAt)) {
-        deps = hit->deps;
-        readAt = hit->readAt;
-        return hit->data;
+    const auto hit = memo_.find(key);
+    if (hit != memo_.end() && !stale(hit->second.deps, hit->second.readAt)) {
+        deps = hit->second.deps;
+        readAt = hit->second.readAt;
+        return hit->second.data;
     }
     deps.clear();
     readAt = store_.clock();
     auto data = Reader(store_, vars, &deps, buffer_).readRoot(op->plan(vars));
     if (!data) {
-        if (hit != memo_.constEnd()) memo_.remove(key);
+        if (hit != memo_.end()) memo_.erase(hit);
         return std::nullopt;
     }
-    if (memo_.size() >= kMemoLimit && hit == memo_.constEnd()) memo_.clear();
-    memo_.insert(key, Memo{deps, readAt, *data});
+    if (memo_.size() >= kMemoLimit && hit == memo_.end()) memo_.clear();
+    memo_.insert_or_assign(key, Memo{deps, readAt, *data});
     return data;
 }
 

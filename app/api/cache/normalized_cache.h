@@ -7,6 +7,7 @@
 #include "app/api/cache/cache_write.h"
 #include "app/api/cache/selection_plan.h"
 #include "app/api/cache/session_guard.h"
+#include "app/api/cache/text_hash.h"
 #include "app/api/documents.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace vl::api::cache {
 
@@ -108,6 +110,8 @@ private:
     };
 
     void writeNow(const Operation& op, const QJsonObject& variables, const QJsonObject& data, WriteOptions options);
+    // Whether the memo under `key` is current and holds exactly `data`: writing it then changes nothing.
+    bool answersAlready(const QString& key, const QJsonObject& data) const;
     void writeLayer(const Optimistic& layer);
     Snapshot readWatched(Watch& watch);
     // A read through the memo; `deps` and `readAt` tell what it depends on and since when.
@@ -123,7 +127,7 @@ private:
     NameMemory names_;
     SessionGuard guard_;
     QHash<QString, Operation> operations_;
-    QHash<QString, Memo> memo_;
+    std::unordered_map<QString, Memo, TextHash> memo_;
     std::map<WatchId, Watch> watches_;
     WatchId nextWatch_ = 1;
     std::vector<Optimistic> layers_;

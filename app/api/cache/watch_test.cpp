@@ -2,6 +2,7 @@
 
 #include "app/api/cache/test_json.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vl::api::cache {
@@ -113,6 +114,49 @@ TEST_F(WatchTest, ReadsAreMemoisedUntilWhatTheyReadChanges) {
     EXPECT_EQ(cache.read(roster, s1)->value("roster")["people"][1]["fullName"], "Chi");
     cache.evict("Roster", "r");
     EXPECT_FALSE(cache.read(roster, s1));
+}
+
+// An answer equal to what the cache already gives for the query changes nothing; but one that
+// only looks equal to an outdated or layered view is written as any other.
+TEST_F(WatchTest, AnAnswerLikeTheCachedOneIsWrittenOnlyWhenItChangesSomething) {
+    const Operation wide = cache.compile(R"(query W($id: ID!) { person(id: $id) { __typename id fullName note } })");
+    const QJsonObject p2 = J(R"({"id": "p-2"})");
+    const auto name = [&] { return cache.read(roster, s1)->value("roster")["people"][1]["fullName"].toString(); };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        QString expectedName;
+        bool wideReads;  // the field only the wide query selects is still there
+    };
+    const Case cases[] = {
+        {"another query changed a person since", [&] {
+             writeRoster("Bình");
+             writePerson("p-2", "Chi");
+             writeRoster("Bình");
+         }, "Bình", true},
+        {"an overwriting write still starts each object afresh", [&] {
+             writeRoster("Bình");
+             WriteOptions overwrite;
+             overwrite.overwrite = true;
+             cache.write(roster, s1, *cache.read(roster, s1), overwrite);
+         }, "Bình", false},
+        {"a base write under an optimistic layer", [&] {
+             writeRoster("Bình");
+             const quint64 layer = cache.writeOptimistic(
+                 person, p2, J(R"({"person": {"__typename": "RoomPerson", "id": "p-2", "fullName": "Đoán"}})"));
+             ASSERT_EQ(name(), "Đoán");  // what the roster reads now, through the layer
+             writeRoster("Đoán");        // the server agrees with the guess
+             cache.rollback(layer);
+         }, "Đoán", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.clear();
+        cache.write(wide, p2, J(R"({"person": {"__typename": "RoomPerson", "id": "p-2", "fullName": "Bình", "note": "x"}})"));
+        c.steps();
+        EXPECT_EQ(name(), c.expectedName);
+        EXPECT_EQ(cache.read(wide, p2).has_value(), c.wideReads);
+    }
 }
 
 // What was just written reads back exactly as a fresh read of the stored records gives it,
