@@ -1,6 +1,8 @@
 #include "app/signin/sign_in_model.h"
 
+#include "app/signin/device_list.h"
 #include "app/signin/school_banner.h"
+#include "app/signin/student_app_link.h"
 
 #include <QDateTime>
 
@@ -10,7 +12,6 @@
 #include "common/timer.h"
 #include "text/text_table.h"
 
-#include <QJsonArray>
 #include <QVariantMap>
 
 namespace vl::signin {
@@ -248,6 +249,8 @@ void SignInModel::setAlertText(const QString& title, const QString& text, bool r
     alertTitle_ = title;
     alertText_ = text;
     alertRetry_ = retry;
+    studentAppLink_.clear();
+    studentAppNote_.clear();
 }
 
 void SignInModel::setAlert(const QString& titleKey, const QString& textKey, bool retry) {
@@ -343,7 +346,7 @@ void SignInModel::onLogin(const api::ApiResult& result) {
         const QString token = answer.value(QStringLiteral("sessionToken")).toString();
         if (store) store->setSignedOut(std::nullopt);
         std::weak_ptr<bool> alive = alive_;
-        auto finish = [this, alive, remember](bool stored) {
+        storeSessionToken(setup_.hooks, token, [this, alive, remember](bool stored) {
             if (alive.expired()) return;
             busy_ = false;
             if (!stored) {
@@ -356,9 +359,7 @@ void SignInModel::onLogin(const api::ApiResult& result) {
             if (setup_.hooks.clearCache) setup_.hooks.clearCache();
             emit changed();
             if (setup_.hooks.navigate) setup_.hooks.navigate(QStringLiteral("/"));
-        };
-        if (setup_.hooks.storeToken && !token.isEmpty()) setup_.hooks.storeToken(token, finish);
-        else finish(!token.isEmpty());
+        });
         return;
     }
 
@@ -381,14 +382,15 @@ void SignInModel::onLogin(const api::ApiResult& result) {
         return;
     }
     if (status == QLatin1String("DEVICE_LIMIT_REACHED")) {
+        const std::optional<frame::DeviceLimit> limit = deviceLimitOf(answer.value(QStringLiteral("deviceLimit")));
+        if (!limit) {
+            onFailure(api::ApiResult::failure(api::ApiError::emptyResultFailure()));
+            return;
+        }
         remember();
         if (store) {
             store->setDraftUsername(username_);
-            const QJsonObject limit = answer.value(QStringLiteral("deviceLimit")).toObject();
-            frame::DeviceLimit data;
-            data.ticket = limit.value(QStringLiteral("ticket")).toString();
-            data.devices = limit.value(QStringLiteral("others")).toArray().toVariantList();
-            store->setDeviceLimit(data);
+            store->setDeviceLimit(*limit);
         }
         emit changed();
         if (setup_.hooks.navigate) setup_.hooks.navigate(QStringLiteral("/thiet-bi"));
@@ -396,6 +398,7 @@ void SignInModel::onLogin(const api::ApiResult& result) {
     }
     if (status == QLatin1String("STUDENT_USE_APP")) {
         setAlert(QStringLiteral("signIn.studentTitle"), QStringLiteral("signIn.studentText"));
+        studentAppLink_ = studentAppLink(code_, store ? store->returnTo() : std::nullopt).value_or(QString());
     } else if (status == QLatin1String("APP_STUDENTS_ONLY")) {
         setAlertText(t(QStringLiteral("signIn.studentsOnlyTitle")),
                      setup_.texts->t(QStringLiteral("signIn.studentsOnlyText"),
@@ -413,6 +416,20 @@ void SignInModel::onLogin(const api::ApiResult& result) {
         setAlertText(message.isEmpty() ? t(QStringLiteral("signIn.invalidTitle")) : message, {}, false);
     }
     emit changed();
+}
+
+void SignInModel::openStudentApp() {
+    if (studentAppLink_.isEmpty()) return;
+    studentAppNote_ = t(QStringLiteral("signIn.studentAppOpening"));
+    emit changed();
+    if (!setup_.hooks.openStudentApp) return;
+    std::weak_ptr<bool> alive = alive_;
+    const QString link = studentAppLink_;
+    setup_.hooks.openStudentApp(link, [this, alive, link](bool opened) {
+        if (alive.expired() || opened || link != studentAppLink_) return;
+        studentAppNote_ = t(QStringLiteral("signIn.studentAppFailed"));
+        emit changed();
+    });
 }
 
 void SignInModel::onFailure(const api::ApiResult& result) {

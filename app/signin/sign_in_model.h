@@ -2,6 +2,7 @@
 // The sign-in screen: step 1 finds the school by its code (looked up 700 ms after the last
 // change), step 2 sends the user name and password and acts on the sign-in result.
 #include "app/signin/school_code.h"
+#include "app/signin/session_hooks.h"
 
 #include <QHash>
 #include <QObject>
@@ -29,20 +30,20 @@ struct RecentSchoolEntry {
     QString logoUrl;  // absolute; empty when none
 };
 
-// The screen's side effects, supplied by the window. Missing entries are skipped.
-struct SignInHooks {
+// The screen's side effects, supplied by the window: the session hooks it shares with the
+// first-password and device-limit screens, and its own. Missing entries are skipped.
+struct SignInHooks : SessionHooks {
     // The machine's platform ("WINDOWS"/"MACOS") and label.
     std::function<void(std::function<void(const QString& platform, const QString& label)>)> deviceInfo{};
-    // Stores the session token; `done(true)` once it is stored.
-    std::function<void(const QString& token, std::function<void(bool stored)> done)> storeToken{};
     // Remembers the code, and the school among the recent ones when its name is known.
     std::function<void(const QString& code, const QString& name, const QString& logoUrl)> rememberSchool{};
-    std::function<void()> clearCache{};
-    std::function<void(const QString& route)> navigate{};
     // A server logo path made absolute.
     std::function<QString(const QString& path)> assetUrl{};
     // The school's web address for a code.
     std::function<QString(const QString& code)> schoolWebAddress{};
+    // Opens the student app's link (a link isStudentAppLink accepts); `done(false)` when nothing
+    // on this machine could open it.
+    std::function<void(const QString& url, std::function<void(bool opened)> done)> openStudentApp{};
 };
 
 struct SignInSetup {
@@ -79,6 +80,10 @@ class SignInModel : public QObject {
     Q_PROPERTY(bool alertRetry READ alertRetry NOTIFY changed)
     Q_PROPERTY(QString banner READ banner NOTIFY changed)
     Q_PROPERTY(QString bannerTone READ bannerTone NOTIFY changed)
+    // A student signed in while a subject link was waiting: the alert offers the student app.
+    Q_PROPERTY(bool studentAppAvailable READ studentAppAvailable NOTIFY changed)
+    // Shown under the alert once the student app was asked to open.
+    Q_PROPERTY(QString studentAppNote READ studentAppNote NOTIFY changed)
     // The school banner's greeting and date, taken once from the local time when the screen opens.
     Q_PROPERTY(QString greeting READ greeting CONSTANT)
     Q_PROPERTY(QString today READ today CONSTANT)
@@ -110,6 +115,8 @@ public:
     QString greeting() const { return greeting_; }
     QString today() const { return today_; }
     QString bannerTone() const;  // "info" or "warning"
+    bool studentAppAvailable() const { return !studentAppLink_.isEmpty(); }
+    QString studentAppNote() const { return studentAppNote_; }
 
     // Step 1.
     Q_INVOKABLE void setCode(const QString& typed);
@@ -123,6 +130,8 @@ public:
     Q_INVOKABLE void setUsername(const QString& name);
     Q_INVOKABLE void setPassword(const QString& password);
     Q_INVOKABLE void submit();
+    // "Mở ứng dụng Velinora": opens the student app on the waiting subject.
+    Q_INVOKABLE void openStudentApp();
 
 signals:
     void changed();
@@ -156,6 +165,8 @@ private:
     QString alertTitle_;
     QString alertText_;
     bool alertRetry_ = false;
+    QString studentAppLink_;
+    QString studentAppNote_;
     QString nameWanted_;  // the code whose name the store waits for
     std::optional<QString> cachedReason_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -63,6 +63,10 @@ protected:
             remembered << code + "|" + name;
         };
         setup.hooks.navigate = [this](const QString& route) { routes << route; };
+        setup.hooks.openStudentApp = [this](const QString& url, auto done) {
+            opened << url;
+            done(appOpens);
+        };
         auto model = std::make_unique<SignInModel>(setup);
         QObject::connect(model.get(), &SignInModel::focusRequested, [this](const QString& f) { focus << f; });
         return model;
@@ -95,7 +99,8 @@ protected:
     FakeTransport transport;
     api::ApiClient client{clientConfig()};
     frame::AppStore store{time.clock(), {}};
-    QStringList storedTokens, remembered, routes, focus;
+    QStringList storedTokens, remembered, routes, focus, opened;
+    bool appOpens = true;
 };
 
 TEST_F(SignInModelTest, LooksTheCodeUp700msAfterTheLastChange) {
@@ -330,6 +335,39 @@ TEST_F(SignInModelTest, RefusedSignInShowsItsAlertAndKeepsTheTypedText) {
         EXPECT_TRUE(routes.isEmpty());
         EXPECT_TRUE(storedTokens.isEmpty());
     }
+}
+
+TEST_F(SignInModelTest, AStudentWithAWaitingSubjectLinkIsOfferedTheApp) {
+    store.setReturnTo(QString("/l/toan-6a"));
+    auto model = readyToSubmit();
+    model->submit();
+    answerLogin({{"status", "STUDENT_USE_APP"}});
+    EXPECT_EQ(model->alertTitle(), text("signIn.studentTitle"));
+    ASSERT_TRUE(model->studentAppAvailable());
+    EXPECT_TRUE(model->studentAppNote().isEmpty());
+
+    appOpens = false;
+    model->openStudentApp();
+    EXPECT_EQ(opened, QStringList{"velinora://demo/edu/l/toan-6a"});
+    EXPECT_EQ(model->studentAppNote(), text("signIn.studentAppFailed"));
+    appOpens = true;
+    model->openStudentApp();
+    EXPECT_EQ(model->studentAppNote(), text("signIn.studentAppOpening"));
+
+    // The next submit drops the offer with the alert.
+    model->submit();
+    EXPECT_FALSE(model->studentAppAvailable());
+    EXPECT_TRUE(model->studentAppNote().isEmpty());
+}
+
+TEST_F(SignInModelTest, NoAppOfferWithoutASubjectLink) {
+    store.setReturnTo(QString("/lop/abc"));
+    auto model = readyToSubmit();
+    model->submit();
+    answerLogin({{"status", "STUDENT_USE_APP"}});
+    EXPECT_FALSE(model->studentAppAvailable());
+    model->openStudentApp();
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(SignInModelTest, SignedOutReasonBannerUntilTheNextSubmit) {

@@ -1,0 +1,108 @@
+#pragma once
+// The device-limit screen: the account is open on as many machines as it may be, so the user
+// picks one to sign out, and this machine gets in in its place.
+#include "app/frame/app_store.h"
+#include "app/signin/device_list.h"
+#include "app/signin/session_hooks.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace vl {
+class Clock;
+class TextTable;
+namespace api { class ApiClient; struct ApiResult; }
+}
+
+namespace vl::signin {
+
+struct DeviceLimitSetup {
+    api::ApiClient* api = nullptr;
+    frame::AppStore* store = nullptr;  // holds the device-limit ticket and list (`deviceLimit`)
+    const TextTable* texts = nullptr;
+    const Clock* clock = nullptr;      // "today", "yesterday" and the banner; SystemClock when null
+    // The account's limit from the sign-in result; 0 when not known, and the number of other
+    // devices (which the limit was reached with) stands in for it.
+    int maxDevices = 0;
+    SessionHooks hooks;
+};
+
+class DeviceLimitModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY changed)
+    // The other devices in the server's order: `id`, `title`, `note`, `tablet`. The machine in
+    // hand is not among them; the screen shows it first, not selectable.
+    Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(QString chosenId READ chosenId NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // "Chọn một máy ở trên trước." after pressing the button without a choice.
+    Q_PROPERTY(bool chooseFirst READ chooseFirst NOTIFY changed)
+    // The list was replaced because another machine got in meanwhile.
+    Q_PROPERTY(bool listChanged READ listChanged NOTIFY changed)
+    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY changed)
+    Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
+    Q_PROPERTY(QString schoolName READ schoolName NOTIFY changed)
+    Q_PROPERTY(QString schoolLogo READ schoolLogo NOTIFY changed)
+    Q_PROPERTY(QString greeting READ greeting CONSTANT)
+    Q_PROPERTY(QString today READ today CONSTANT)
+public:
+    explicit DeviceLimitModel(DeviceLimitSetup setup, QObject* parent = nullptr);
+    ~DeviceLimitModel() override;
+
+    // False without a device-limit ticket: the route then goes back to sign-in.
+    bool hasTicket() const { return !ticket_.isEmpty(); }
+
+    QString title() const;
+    QString heroTitle() const;
+    QVariantList devices() const;
+    const QList<DeviceRow>& rows() const { return rows_; }
+    QString chosenId() const { return chosenId_; }
+    bool busy() const { return busy_; }
+    bool chooseFirst() const { return chooseFirst_; }
+    bool listChanged() const { return listChanged_; }
+    QString alertTitle() const { return alertTitle_; }
+    QString alertText() const { return alertText_; }
+    QString schoolName() const;
+    QString schoolLogo() const;
+    QString greeting() const { return greeting_; }
+    QString today() const { return today_; }
+
+    Q_INVOKABLE void choose(const QString& deviceId);
+    Q_INVOKABLE void submit();
+    // "Không, quay lại": drops the ticket and returns to sign-in; the session is not touched.
+    Q_INVOKABLE void back();
+
+signals:
+    void changed();
+    void devicesChanged();
+    // Moves focus: "device0" (the first device of the list).
+    void focusRequested(const QString& field);
+    // The list changed under the user (again); screen readers hear the line once more.
+    void listReplaced();
+
+private:
+    void load(const frame::DeviceLimit& limit);
+    void onAnswer(const api::ApiResult& result);
+    void fail();
+    QString t(const QString& key) const;
+
+    DeviceLimitSetup setup_;
+    const Clock* clock_;
+    QString ticket_;
+    int maxDevices_ = 0;
+    QList<DeviceRow> rows_;
+    QString chosenId_;
+    bool busy_ = false;
+    bool chooseFirst_ = false;
+    bool listChanged_ = false;
+    QString alertTitle_;
+    QString alertText_;
+    QString greeting_;
+    QString today_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vl::signin
