@@ -1,0 +1,71 @@
+#include "day/my_day/flash_banner.h"
+
+#include "app/api/cache/cached_api_client.h"
+#include "common/timer.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace vl::day {
+namespace {
+
+QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+} // namespace
+
+QString reviewAddress(const QString& subjectId, const QString& sessionId) {
+    return QStringLiteral("/class/%1/session/%2/review").arg(segment(subjectId), segment(sessionId));
+}
+
+FlashBanner::FlashBanner(std::optional<frame::Flash> flash, api::cache::CachedApiClient& api, TimerFactory& timers,
+                         const TextTable& texts, std::function<void(const QString&)> openReview, QObject* parent)
+    : QObject(parent),
+      flash_(std::move(flash)),
+      api_(api),
+      texts_(texts),
+      openReview_(std::move(openReview)),
+      timer_(timers.create([this] { read(); })) {
+    if (reviewable()) read();
+}
+
+FlashBanner::~FlashBanner() = default;
+
+QString FlashBanner::kind() const {
+    return flash_ && flash_->kind == frame::Flash::Kind::Success ? QStringLiteral("success") : QStringLiteral("info");
+}
+
+QString FlashBanner::title() const { return flash_ ? flash_->title : QString(); }
+
+QString FlashBanner::text() const {
+    if (!flash_) return {};
+    const QString own = flash_->text.value_or(QString());
+    const QString summary = reviewable() ? flashSummaryText(record_, flash_->review->quizTitle, texts_) : QString();
+    if (summary.isEmpty()) return own;
+    return own.isEmpty() ? summary : own + QLatin1Char(' ') + summary;
+}
+
+bool FlashBanner::reviewable() const { return flash_ && flash_->review; }
+
+bool FlashBanner::building() const {
+    if (!reviewable() || failed_) return false;
+    return !record_ || recordBuilding(record_->status);
+}
+
+void FlashBanner::openReview() {
+    if (!reviewable() || building() || !openReview_) return;
+    openReview_(reviewAddress(flash_->review->subjectId, flash_->review->sessionId));
+}
+
+void FlashBanner::read() {
+    QPointer<FlashBanner> self(this);
+    api_.query(QStringLiteral("ClassroomSessionCardSummary"), {{QStringLiteral("sessionId"), flash_->review->sessionId}},
+               api::cache::FetchPolicy::NetworkOnly, [self](const api::cache::QueryAnswer& answer) {
+                   if (!self) return;
+                   if (answer.ok()) self->record_ = parseSessionCardSummary(answer.data);
+                   else self->failed_ = true;  // the review stays pressable; no more reads
+                   emit self->changed();
+                   if (self->building()) self->timer_->start(kBuildingPollMs);
+               });
+}
+
+} // namespace vl::day

@@ -1,0 +1,318 @@
+#include "day/my_day/my_day_controller.h"
+
+#include "app/api/api_error.h"
+#include "app/api/cache/cached_api_client.h"
+#include "app/api/cache/row_diff.h"
+#include "app/api/cache/watched_query.h"
+#include "common/clock.h"
+#include "common/timer.h"
+#include "day/card_order.h"
+#include "day/day_words.h"
+#include "day/lesson_json.h"
+#include "day/lesson_state.h"
+#include "day/my_day/card_reads.h"
+#include "day/my_day/card_row.h"
+#include "day/my_day/enter_lesson.h"
+#include "day/my_day/flash_banner.h"
+#include "day/my_day/my_day_cards_model.h"
+#include "day/my_day/poll_schedule.h"
+#include "day/my_day/top_bar.h"
+#include "day/my_day_heading.h"
+#include "day/my_day_texts.h"
+#include "day/next_lesson.h"
+#include "day/poll_interval.h"
+#include "day/prep_foot.h"
+#include "day/quiz_entry.h"
+#include "text/tables.h"
+#include "text/text_table.h"
+
+#include <QUrl>
+
+namespace vl::day {
+
+using api::cache::FetchPolicy;
+using api::cache::WatchedQuery;
+
+namespace {
+
+constexpr qint64 kClockTickMs = 60'000;
+
+QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+const Lesson* ownerLesson(const Lesson& lesson, const QString& time, const QList<Lesson>& listed) {
+    for (const Lesson& other : listed)
+        if (other.subjectId == lesson.subjectId && other.date == lesson.date && other.startTime == time) return &other;
+    return nullptr;
+}
+
+} // namespace
+
+MyDayController::MyDayController(MyDaySetup setup, QObject* parent)
+    : QObject(parent),
+      setup_(std::move(setup)),
+      texts_(setup_.texts ? *setup_.texts : appTable()),
+      clock_(setup_.clock ? *setup_.clock : static_cast<const Clock&>(SystemClock::instance())) {
+    Q_ASSERT(setup_.api && setup_.store);
+    TimerFactory& timers = setup_.timers ? *setup_.timers : static_cast<TimerFactory&>(QtTimerFactory::instance());
+    nowMs_ = clock_.wallMs();
+
+    cards_ = new MyDayCardsModel(this);
+    enter_ = new EnterLesson(*setup_.api, *setup_.store, setup_.windowStorage,
+                             [this](const QString& address) { navigate(address); }, this);
+    connect(enter_, &EnterLesson::changed, this, &MyDayController::rebuild);
+    reads_ = new CardReads(*setup_.api, this);
+    connect(reads_, &CardReads::changed, this, &MyDayController::rebuild);
+    upcoming_ = new UpcomingBlock(*setup_.api, setup_.localStorage, this);
+    connect(upcoming_, &UpcomingBlock::changed, this, &MyDayController::changed);
+
+    // The flash is read once and taken from the store at once: it lasts while this screen does.
+    std::optional<frame::Flash> flash = setup_.store->flash();
+    setup_.store->setFlash(std::nullopt);
+    flash_ = new FlashBanner(std::move(flash), *setup_.api, timers, texts_,
+                             [this](const QString& address) {
+                                 navigate(address, {{QStringLiteral("fromMyDay"), true}});
+                             },
+                             this);
+
+    me_ = setup_.api->watch(QStringLiteral("ClassroomMe"), {}, FetchPolicy::CacheFirst, this);
+    connect(me_, &WatchedQuery::changed, this, &MyDayController::rebuild);
+
+    schedule_ = std::make_unique<PollSchedule>(timers, [this] { myDay_->refetch(); });
+    myDay_ = setup_.api->watch(QStringLiteral("ClassroomMyDay"), {}, FetchPolicy::CacheAndNetwork, this);
+    connect(myDay_, &WatchedQuery::changed, this, &MyDayController::rebuild);
+    connect(myDay_, &WatchedQuery::loadingChanged, this, [this] {
+        if (!myDay_->loading()) readFinished();
+    });
+    if (myDay_->loading()) schedule_->started();
+    else readFinished();
+
+    tick_ = timers.create([this] { tick(); }, true);
+    tick_->start(kClockTickMs);
+    rebuild();
+}
+
+MyDayController::~MyDayController() = default;
+
+// --- Reading -----------------------------------------------------------------------------------
+
+void MyDayController::readFinished() {
+    firstLoad_ = false;
+    retrying_ = false;
+    rebuild();
+    // The cadence follows the last answer's states; a failed read keeps the last known cadence.
+    schedule_->finished(pollIntervalMs(day_));
+}
+
+void MyDayController::retry() {
+    if (schedule_->reading()) return;
+    retrying_ = true;
+    schedule_->readNow();
+    emit changed();
+}
+
+void MyDayController::setWindowVisible(bool visible) {
+    if (visible && !schedule_->visible()) tick();
+    schedule_->setVisible(visible);
+}
+
+void MyDayController::tick() {
+    nowMs_ = clock_.wallMs();
+    rebuild();
+}
+
+// --- Cards ---------------------------------------------------------------------------------------
+
+void MyDayController::rebuild() {
+    if (rebuilding_) {
+        rebuildAgain_ = true;
+        return;
+    }
+    rebuilding_ = true;
+    do {
+        rebuildAgain_ = false;
+        rebuildRows();
+    } while (rebuildAgain_);
+    rebuilding_ = false;
+    emit changed();
+}
+
+void MyDayController::rebuildRows() {
+    day_.reset();
+    if (myDay_ && myDay_->complete()) day_ = parseMyDayAnswer(myDay_->data());
+    ordered_ = day_ ? orderedCards(day_->lessons, nowMs_) : QList<Lesson>();
+    QStringList keys;
+    for (const Lesson& lesson : std::as_const(ordered_)) keys << cardKey(lesson);
+    keys_ = api::cache::uniqueKeys(keys);
+
+    reads_->follow(ordered_);
+
+    const std::optional<qsizetype> nextPrep = nextPreparableIndex(ordered_);
+    QList<QJsonObject> rows;
+    rows.reserve(ordered_.size());
+    for (qsizetype i = 0; i < ordered_.size(); ++i) rows << rowOf(i, nextPrep);
+    cards_->setCards(rows);
+
+    upcoming_->follow(day_ ? day_->date : QString(), teacherAccount() && day_ && day_->enrolled);
+}
+
+QJsonObject MyDayController::rowOf(qsizetype index, std::optional<qsizetype> nextPrep) const {
+    const Lesson& lesson = ordered_.at(index);
+    const QString key = cardKey(lesson);
+    CardContext context;
+    context.key = keys_.at(index);
+    context.entering = enter_->enteringKey() == key;
+    context.failed = enter_->failedKey() == key;
+    context.summary = reads_->summaryLine(lesson, texts_);
+    context.badge = reads_->starBadge(lesson, texts_);
+    if (hasPrepFoot(lesson)) {
+        const std::optional<QString> owner = ownerTime(lesson, ordered_);
+        const bool next = nextPrep && *nextPrep == index;
+        QString counts;
+        if (next || owner) {
+            // A shared preparation shows its owner's counts (the same plan, the owner's materials).
+            const Lesson* source = owner ? ownerLesson(lesson, *owner, ordered_) : &lesson;
+            const PrepMaterialCounts materials =
+                source && source->prepBoard ? source->prepBoard->materials : PrepMaterialCounts{};
+            counts = reads_->countsText(lesson.subjectId, lesson.date, materials);
+        }
+        context.prep = prepLine(lesson, {owner, next, true, counts});
+    }
+    return cardRow(lesson, nowMs_, context);
+}
+
+const Lesson* MyDayController::lessonOf(const QString& cardKey) const {
+    const qsizetype i = keys_.indexOf(cardKey);
+    return i < 0 ? nullptr : &ordered_.at(i);
+}
+
+// --- Actions -------------------------------------------------------------------------------------
+
+bool MyDayController::enter(const QString& key) {
+    const Lesson* lesson = lessonOf(key);
+    if (!lesson || entryButton(*lesson, nowMs_).kind != EntryButton::Kind::Open) return false;
+    return enter_->enter(*lesson);
+}
+
+void MyDayController::openReview(const QString& key) {
+    const Lesson* lesson = lessonOf(key);
+    if (!lesson || lesson->entry.sessionId.isEmpty()) return;
+    navigate(reviewAddress(lesson->subjectId, lesson->entry.sessionId), {{QStringLiteral("fromMyDay"), true}});
+}
+
+void MyDayController::openPrep(const QString& subjectId, const QString& date) {
+    if (subjectId.isEmpty() || date.isEmpty()) return;
+    navigate(QStringLiteral("/class/%1/lesson-prep/%2").arg(segment(subjectId), segment(date)));
+}
+
+void MyDayController::openQuizzes() { navigate(QStringLiteral("/quizzes")); }
+
+void MyDayController::signOut() {
+    if (signingOut_) return;
+    signingOut_ = true;
+    emit changed();
+    if (!setup_.hooks.signOut) return;
+    QPointer<MyDayController> self(this);
+    setup_.hooks.signOut([self] {
+        if (!self) return;
+        self->signingOut_ = false;
+        emit self->changed();
+    });
+}
+
+void MyDayController::navigate(const QString& address, const QVariantMap& state) {
+    if (setup_.hooks.navigate) setup_.hooks.navigate(address, state);
+}
+
+// --- What the screen shows -----------------------------------------------------------------------
+
+QJsonObject MyDayController::viewer() const {
+    return me_ && me_->complete() ? me_->data().value(QLatin1String("me")).toObject() : QJsonObject();
+}
+
+bool MyDayController::teacherAccount() const {
+    return viewer().value(QLatin1String("kind")).toString() == QLatin1String("TEACHER");
+}
+
+MyDayBody MyDayController::body() const {
+    MyDayBodyInput input;
+    // Background reads after a failure keep the error pattern; only the first read and "Thử lại"
+    // show the skeleton.
+    input.loading = firstLoad_ || retrying_;
+    input.failed = myDay_ && myDay_->error().has_value();
+    input.parentAccount = viewer().value(QLatin1String("kind")).toString() == QLatin1String("PARENT");
+    input.day = day_ ? &*day_ : nullptr;
+    return myDayBody(input);
+}
+
+QString MyDayController::bodyName() const {
+    switch (body()) {
+    case MyDayBody::Loading: return QStringLiteral("loading");
+    case MyDayBody::Error: return QStringLiteral("error");
+    case MyDayBody::Parent: return QStringLiteral("parent");
+    case MyDayBody::NotEnrolled: return QStringLiteral("notEnrolled");
+    case MyDayBody::Empty: return QStringLiteral("empty");
+    case MyDayBody::Lessons: break;
+    }
+    return QStringLiteral("lessons");
+}
+
+QString MyDayController::today() const { return schoolToday(nowMs_, day_ ? day_->date : QString()); }
+
+QString MyDayController::greeting() const {
+    const QString name = viewer().value(QLatin1String("fullName")).toString();
+    return name.trimmed().isEmpty() ? QString() : day::greeting(name);
+}
+
+QString MyDayController::sentence() const { return headingSentence(body(), today(), int(ordered_.size())); }
+
+QString MyDayController::errorText() const {
+    if (!myDay_ || !myDay_->error()) return {};
+    return api::failureOf(*myDay_->error()) == api::ErrorClass::Network ? texts_.t(QStringLiteral("s18.boardErrText"))
+                                                                        : texts_.t(QStringLiteral("bootErrorServer"));
+}
+
+QString MyDayController::emptyLine() const { return day_ ? nextLessonLine(day_->next, today()) : QString(); }
+
+QObject* MyDayController::cardsObject() const { return cards_; }
+QObject* MyDayController::upcomingObject() const { return upcoming_; }
+QObject* MyDayController::flashObject() const { return flash_; }
+
+bool MyDayController::flashShown() const { return flash_->present() && body() != MyDayBody::Loading; }
+
+QString MyDayController::schoolName() const {
+    const QString name =
+        viewer().value(QLatin1String("school")).toObject().value(QLatin1String("name")).toString();
+    return name.isEmpty() ? setup_.store->schoolName() : name;
+}
+
+QString MyDayController::userName() const { return viewer().value(QLatin1String("fullName")).toString(); }
+
+QString MyDayController::userInitials() const { return nameInitials(userName()); }
+
+bool MyDayController::quizEntryShown() const {
+    return teacherAccount() && showsQuizEntry(day_, upcoming_->days()).value_or(false);
+}
+
+QVariantMap MyDayController::labels() const {
+    const auto t = [this](const char* key) { return texts_.t(QString::fromLatin1(key)); };
+    return {
+        {QStringLiteral("nav"), t("s18.nav")},
+        {QStringLiteral("myQuizzes"), t("nav.myQuizzes")},
+        {QStringLiteral("newTag"), t("nav.newTag")},
+        {QStringLiteral("logout"), t("s18.logout")},
+        {QStringLiteral("loggingOut"), t("s18.loggingOut")},
+        {QStringLiteral("retry"), t("retry")},
+        {QStringLiteral("errorTitle"), t("s18.errorTitle")},
+        {QStringLiteral("parentTitle"), t("s18.parentTitle")},
+        {QStringLiteral("parentText"), t("s18.parentText")},
+        {QStringLiteral("notEnrolledTitle"), t("s18.notEnrolledTitle")},
+        {QStringLiteral("notEnrolledText"), t("s18.notEnrolledText")},
+        {QStringLiteral("emptyTitle"), t("s18.emptyTitle")},
+        {QStringLiteral("reviewBuilding"), t("s18.flash.reviewBuilding")},
+        {QStringLiteral("viewBoard"), dayText(texts::kViewBoard)},
+        {QStringLiteral("prepLessonBtn"), dayText(texts::kPrepLessonBtn)},
+        {QStringLiteral("upcoming"), dayText(texts::kUpcoming)},
+    };
+}
+
+} // namespace vl::day
