@@ -7,6 +7,7 @@
 #include "app/text_bridge.h"
 #include "app/ui/ui_setup.h"
 #include "app/window_session.h"
+#include "rt/window_channel.h"
 #include "text/tables.h"
 
 #include <QQmlApplicationEngine>
@@ -29,7 +30,18 @@ void AppWindow::setBridge(std::unique_ptr<bridge::Bridge> bridge) { bridge_ = st
 frame::Router* AppWindow::router() const { return session_ ? session_->router() : nullptr; }
 
 WindowSession* AppWindow::createSession() {
-    auto* session = new WindowSession(*bridge_, storage_, this);
+    // Runs a callback after the window's next frame is drawn (at once when there is no window).
+    auto nextFrame = [this](std::function<void()> onFrame) {
+        QQuickWindow* w = window();
+        if (!w) {
+            QMetaObject::invokeMethod(this, [f = std::move(onFrame)] { f(); }, Qt::QueuedConnection);
+            return;
+        }
+        connect(w, &QQuickWindow::frameSwapped, this, [f = std::move(onFrame)] { f(); },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        w->update();
+    };
+    auto* session = new WindowSession(*bridge_, storage_, nextFrame, this);
     connect(session, &WindowSession::restartRequested, this, &AppWindow::restartSession, Qt::QueuedConnection);
     return session;
 }
@@ -51,6 +63,10 @@ bool AppWindow::open() {
         qCritical("[shell] the main window could not be created");
         return false;
     }
+    // Screens that poll stop while the window is minimised or hidden.
+    connect(w, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
+        if (session_) session_->setWindowVisible(v != QWindow::Minimized && v != QWindow::Hidden);
+    });
     title_ = new frame::WindowTitle([w] { return w->title(); }, [w](const QString& t) { w->setTitle(t); }, this);
     title_->start();
 
@@ -69,13 +85,19 @@ void AppWindow::restartSession() {
     if (!session_ || !w) return;
     const QString address = session_->router()->address();
     WindowSession* old = session_;
+    old->channel()->shutdown();
     session_ = createSession();
+    session_->setWindowVisible(w->visibility() != QWindow::Minimized && w->visibility() != QWindow::Hidden);
     // The screens let go of the old session before it goes: the window binds to the new one.
     w->setProperty("app", QVariant::fromValue<QObject*>(session_));
     w->setProperty("store", QVariant::fromValue<QObject*>(session_->store()));
     w->setProperty("router", QVariant::fromValue<QObject*>(session_->router()));
     old->deleteLater();
     session_->start(address.isEmpty() ? QStringLiteral("/") : address);
+}
+
+void AppWindow::shutdownChannel() {
+    if (session_) session_->channel()->shutdown();
 }
 
 QQuickWindow* AppWindow::window() const {

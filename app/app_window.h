@@ -41,6 +41,8 @@ public:
 
     // Throws the session away and builds a new one on the current address.
     void restartSession();
+    // Quitting: the control channel says goodbye (bye, close 1000).
+    void shutdownChannel();
 
 private:
     WindowSession* createSession();

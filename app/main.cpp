@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
         qCritical("[shell] Khởi động ứng dụng Velinora thất bại: không tạo được cửa sổ chính.");
         return EXIT_FAILURE;
     }
+    // Quitting closes the control channel properly (bye, close 1000).
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, window.get(), [w = window.get()] { w->shutdownChannel(); });
 
 #ifndef VELINORA_RELEASE_BUILD
     // Development builds record the deep links where the automation driver can read them.

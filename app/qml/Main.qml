@@ -24,6 +24,15 @@ Window {
         id: screenLoader
         objectName: "main.screen"
         anchors.fill: parent
+        active: window.app.bootCover.mounted
+        readonly property bool crashed: status === Loader.Error || window.app.routeCrash.crashed
+        visible: !crashed
+        onStatusChanged: {
+            if (status === Loader.Error)
+                window.app.routeCrash.report(window.router.address, sourceComponent ? sourceComponent.errorString() : "")
+            if (status === Loader.Ready || status === Loader.Error)
+                window.app.bootCover.rootDrawn()
+        }
         sourceComponent: {
             switch (window.router.screen) {
             case "boot": return bootScreen
@@ -31,14 +40,30 @@ Window {
             case "notFound": return notFoundScreen
             case "gallery": return galleryScreen
             case "signIn": return window.app.signIn ? signInScreen : bootScreen
+            case "myDay": return window.app.myDay ? myDayScreen : bootScreen
+            case "firstPassword": return window.app.firstPassword ? firstPasswordScreen : bootScreen
+            case "deviceLimit": return window.app.deviceLimit ? deviceLimitScreen : bootScreen
             default: return placeholderScreen
             }
         }
     }
 
+    Loader {
+        objectName: "main.routeCrash"
+        anchors.fill: parent
+        active: screenLoader.crashed
+        sourceComponent: RouteCrashScreen { texts: window.texts; onReloadRequested: window.app.restart() }
+    }
+
     Component {
         id: bootScreen
-        BootScreen { message: window.texts.t("bootLoading") }
+        BootScreen {
+            cover: window.app.bootCover
+            message: window.texts.t("bootLoading")
+            slowMessage: window.texts.t("bootSlow")
+            retryText: window.texts.t("retry")
+            onRetryRequested: window.app.restart()
+        }
     }
     Component {
         id: bootErrorScreen
@@ -82,7 +107,26 @@ Window {
         SignInScreen { model: window.app.signIn; texts: window.texts }
     }
     Component {
+        id: firstPasswordScreen
+        FirstPasswordScreen { model: window.app.firstPassword; texts: window.texts }
+    }
+    Component {
+        id: deviceLimitScreen
+        DeviceLimitScreen { model: window.app.deviceLimit; texts: window.texts }
+    }
+    Component {
+        id: myDayScreen
+        MyDayScreen {
+            controller: window.app.myDay
+            initialScroll: window.router.scrollPosition
+            onScrolled: (position) => window.router.rememberScroll(position)
+        }
+    }
+    Component {
         id: placeholderScreen
         PlaceholderScreen { path: window.router.path }
     }
+
+    // Above every screen until the frame releases it.
+    BootCover { controller: window.app.bootCover; label: window.texts.t("bootLoading") }
 }

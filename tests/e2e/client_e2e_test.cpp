@@ -81,7 +81,7 @@ TEST_F(ClientE2E, SignsInAsATeacherAndReachesMyDay) {
     for (int i = 0; i < 12; ++i) a().key("Backspace");
     ASSERT_TRUE(a().request({{"cmd", "type"}, {"objectName", "signIn.password"}, {"text", "Bangxanh2025"}}).value("ok").toBool());
     ASSERT_TRUE(a().click("signIn.submit").value("ok").toBool());
-    ASSERT_TRUE(a().waitVisible("placeholder.screen", 15000));
+    ASSERT_TRUE(a().waitVisible("myDay.cards", 15000));
     const auto route = a().request({{"cmd", "route"}});
     EXPECT_EQ(route.value("path").toString(), QStringLiteral("/"));
     EXPECT_EQ(route.value("screen").toString(), QStringLiteral("myDay"));
@@ -95,6 +95,8 @@ TEST_F(ClientE2E, UnknownAddressShowsTheNotFoundScreen) {
 TEST_F(ClientE2E, ConfirmDialogEscapeFailureAndRetry) {
     ASSERT_TRUE(a().navigate("/dev/ui").value("ok").toBool());
     ASSERT_TRUE(a().waitVisible("gallery.screen"));
+    // The boot cover takes the pointer until it has left.
+    ASSERT_TRUE(a().waitHidden("bootCover"));
 
     // Escape while idle closes the dialog as the safe action.
     ASSERT_TRUE(a().click("gallery.openDialog").value("ok").toBool());
@@ -124,6 +126,8 @@ TEST_F(ClientE2E, ConfirmDialogEscapeFailureAndRetry) {
 TEST_F(ClientE2E, WarningToastIsNotPushedOutByAPlainOne) {
     ASSERT_TRUE(a().navigate("/dev/ui").value("ok").toBool());
     ASSERT_TRUE(a().waitVisible("gallery.screen"));
+    // The boot cover takes the pointer until it has left.
+    ASSERT_TRUE(a().waitHidden("bootCover"));
     ASSERT_TRUE(a().click("gallery.toastWarn").value("ok").toBool());
     ASSERT_TRUE(a().waitVisible("toast.card"));
     const QString warning = textOf("toast.text");

@@ -3,6 +3,7 @@
 #include "tests/support/dev_server_control.h"
 #include "tests/support/dev_server_process.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +18,16 @@ protected:
     QString textOf(const QString& name) { return a().read(name).value("text").toString(); }
     bool type(const QString& name, const QString& text) {
         return a().request({{"cmd", "type"}, {"objectName", name}, {"text", text}}).value("ok").toBool();
+    }
+    // Deletes what the focused field holds, one character at a time.
+    void erase(int count) {
+        for (int i = 0; i < count; ++i) a().key("Backspace");
+    }
+    int requestsOf(const QString& operation) {
+        int n = 0;
+        for (const QJsonValue& entry : control.log())
+            if (entry.toObject().value("operationName").toString() == operation) ++n;
+        return n;
     }
     QString path() { return a().request({{"cmd", "route"}}).value("path").toString(); }
     QString screen() { return a().request({{"cmd", "route"}}).value("screen").toString(); }
@@ -34,6 +45,7 @@ protected:
     }
 
     vl::testing::DevServerProcess server;
+    vl::testing::DevServerControl control{server};
     vl::testing::ClientProcess client;
 };
 
@@ -60,4 +72,46 @@ TEST_F(SignInE2E, AGuardedAddressOpenedSignedOutIsReopenedAfterSignIn) {
     signIn("huong.nguyen", "Bangxanh2025");
     ASSERT_TRUE(a().waitPath("/lop/abc", 15000)) << path().toStdString();
     EXPECT_EQ(screen(), QStringLiteral("room"));
+}
+
+TEST_F(SignInE2E, AFirstPasswordAccountIsRefusedTheSlipPasswordAndGetsInWithANewOne) {
+    ASSERT_TRUE(a().waitVisible("signIn.screen"));
+    const QString slip = QStringLiteral("Vln-4827-qx");
+    signIn("lan.nguyen", slip);
+    ASSERT_TRUE(a().waitVisible("firstPassword.screen", 15000));
+    EXPECT_EQ(path(), QStringLiteral("/doi-mat-khau"));
+
+    // The password printed on the slip is refused here, before anything is sent.
+    ASSERT_TRUE(type("firstPassword.newPassword", slip));
+    ASSERT_TRUE(type("firstPassword.confirm", slip));
+    a().click("firstPassword.submit");
+    a().settle(300);
+    EXPECT_EQ(path(), QStringLiteral("/doi-mat-khau"));
+    EXPECT_EQ(requestsOf("ClassroomCompleteFirstPassword"), 0);
+
+    const QString fresh = QStringLiteral("Bautroi-Xanh-2026");
+    a().click("firstPassword.newPassword");
+    erase(slip.size());
+    ASSERT_TRUE(type("firstPassword.newPassword", fresh));
+    a().click("firstPassword.confirm");
+    erase(slip.size());
+    ASSERT_TRUE(type("firstPassword.confirm", fresh));
+    ASSERT_TRUE(a().click("firstPassword.submit").value("ok").toBool());
+    ASSERT_TRUE(a().waitPath("/", 15000)) << path().toStdString();
+    for (int i = 0; i < 50 && screen() != QLatin1String("myDay"); ++i) a().settle(100);
+    EXPECT_EQ(screen(), QStringLiteral("myDay"));
+    EXPECT_EQ(requestsOf("ClassroomCompleteFirstPassword"), 1);
+}
+
+TEST_F(SignInE2E, ADeviceLimitAccountSignsOutAnotherDeviceAndGetsIn) {
+    ASSERT_TRUE(a().waitVisible("signIn.screen"));
+    signIn("hai.pham", "Phanmau#2024");
+    ASSERT_TRUE(a().waitVisible("deviceLimit.screen", 15000));
+    EXPECT_EQ(path(), QStringLiteral("/thiet-bi"));
+    ASSERT_TRUE(a().waitVisible("deviceLimit.device0"));
+    ASSERT_TRUE(a().click("deviceLimit.device0").value("ok").toBool());
+    ASSERT_TRUE(a().click("deviceLimit.submit").value("ok").toBool());
+    ASSERT_TRUE(a().waitPath("/", 15000)) << path().toStdString();
+    for (int i = 0; i < 50 && screen() != QLatin1String("myDay"); ++i) a().settle(100);
+    EXPECT_EQ(screen(), QStringLiteral("myDay"));
 }

@@ -29,7 +29,8 @@ struct Tour {
         process.reset();
         process = std::make_unique<testing::ClientProcess>(clientPath);
         if (!route.isEmpty()) process->setEnvironment(QStringLiteral("VELINORA_START_ROUTE"), route);
-        if (process->start(server.graphqlUrl(), server.rtUrl())) return true;
+        // The boot cover takes the pointer until it has left.
+        if (process->start(server.graphqlUrl(), server.rtUrl())) return waitGone(QStringLiteral("bootCover"));
         error = QStringLiteral("the client did not start");
         return false;
     }
