@@ -186,6 +186,49 @@ TEST_F(DevControlTest, AHeldRequestKeepsItsCredentials) {
     EXPECT_FALSE(login.value("sessionToken").toString().isEmpty());
 }
 
+// A held request runs when released; a held answer was worked out on arrival. The sign-in shows
+// which: the session it opened can be ended before the answer leaves.
+TEST_F(DevControlTest, AHeldRequestRunsOnReleaseAHeldAnswerRanOnArrival) {
+    struct Case {
+        const char* rule;
+        int endedWhileHeld;  // sessions the sign-in had opened before the release
+    };
+    const Case cases[] = {
+        {R"({"operation":"ClassroomLogin","hold":true,"times":1})", 0},
+        {R"({"operation":"ClassroomLogin","holdAnswer":true,"times":1})", 1},
+    };
+    const QByteArray body =
+        R"({"operationName":"ClassroomLogin","query":"mutation ClassroomLogin($input: LoginInput!) { login(input: $input) { status sessionToken } }",)"
+        R"("variables":{"input":{"username":"huong.nguyen","password":"Bangxanh2025","schoolCode":"demo","surface":"CLASSROOM","client":"WEB","device":{"platform":"MACOS","label":"Mac"}}}})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        control("POST", "reset");
+        control("POST", "faults", c.rule);
+        client.send(request("POST", "/edu/graphql",
+                            "Content-Type: application/json\r\nX-Requested-With: velinora\r\nX-Velinora-Device: " +
+                                kDeviceKey + "\r\nX-Request-ID: w-held-0001\r\n",
+                            body));
+        EXPECT_EQ(control("POST", "held/wait", R"({"operation":"ClassroomLogin"})").value("reached").toBool(), true);
+        EXPECT_EQ(lastLogged("/edu/graphql").status, 0);  // nothing has left yet
+        EXPECT_EQ(control("POST", "sessions/revoke", R"({"username":"huong.nguyen","reason":"PASSWORD_RESET"})")
+                      .value("ended")
+                      .toInt(),
+                  c.endedWhileHeld);
+        EXPECT_TRUE(client.pending().isEmpty());
+
+        EXPECT_EQ(control("POST", "release", R"({"operation":"ClassroomLogin"})").value("released").toInt(), 1);
+        const auto r = client.readResponse();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->headers.value("x-request-id"), "w-held-0001");
+        const QJsonObject login = json(r->body).value("data").toObject().value("login").toObject();
+        EXPECT_EQ(login.value("status").toString(), "OK") << r->body.toStdString();
+        EXPECT_EQ(lastLogged("/edu/graphql").status, 200);
+        // The rule was for one request only.
+        EXPECT_EQ(control("GET", "faults").value("faults").toArray().size(), 0);
+    }
+}
+
 TEST_F(DevControlTest, WaitingForAHoldGivesUpOnTheTimeout) {
     other.send(request("POST", "/edu/_control/held/wait", "X-Control-Secret: " + server.control()->secret() + "\r\n",
                        R"({"operation":"ClassroomMe","timeoutMs":1000})"));

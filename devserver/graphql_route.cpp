@@ -24,36 +24,55 @@ void answer(LoggedReply& reply, const QByteArray& requestId, HttpResponse respon
     reply.send(std::move(response));
 }
 
-void run(SchoolApi& api, const PendingRequest& pending, LoggedReply& reply) {
+// The school API's answer to the request.
+HttpResponse realAnswer(SchoolApi& api, const PendingRequest& pending) {
     gql::GraphqlEngine* engine = api.engine();
-    if (!engine) {
-        answer(reply, pending.requestId,
-               graphqlError(200, QStringLiteral("The school API is not available"), QStringLiteral("UNAVAILABLE")));
-        return;
-    }
+    if (!engine)
+        return graphqlError(200, QStringLiteral("The school API is not available"), QStringLiteral("UNAVAILABLE"));
     // Resolvers read the credentials as a RequestCredentials* (not const).
     dev::RequestCredentials credentials = pending.credentials;
     const gql::GraphqlResponse result = engine->handle(pending.graphql, std::any(&credentials));
-    answer(reply, pending.requestId, HttpResponse::json(result.httpStatus(), result.body));
+    return HttpResponse::json(result.httpStatus(), result.body);
 }
 
-// Delay, then hold, then the planted outcome or the real answer.
+void run(SchoolApi& api, const PendingRequest& pending, LoggedReply& reply) {
+    answer(reply, pending.requestId, realAnswer(api, pending));
+}
+
+// The planted answer, else the real one (the request runs now); none when the connection is to be
+// dropped instead.
+std::optional<HttpResponse> outcomeOf(SchoolApi& api, const Fault& fault, const PendingRequest& pending) {
+    if (fault.drop) return std::nullopt;
+    if (fault.status) return HttpResponse::error(*fault.status, "forced by the test control");
+    if (fault.error) return HttpResponse::json(200, forcedErrorBody(*fault.error));
+    return realAnswer(api, pending);
+}
+
+void deliver(HttpServer& server, const HttpRequest& request, const QByteArray& requestId,
+             std::optional<HttpResponse> response, LoggedReply reply) {
+    if (response) answer(reply, requestId, std::move(*response));
+    else dropConnection(server, request, std::move(reply));
+}
+
+// Delay, then: hold and run once released; or run and hold the finished answer until released;
+// or run at once. Running gives the planted outcome or the real answer.
 void applyFault(HttpServer& server, SchoolApi& api, DevControl& control, const Fault& fault,
                 const HttpRequest& request, std::shared_ptr<const PendingRequest> pending, LoggedReply reply) {
-    auto outcome = [&server, &api, fault, request, pending, reply]() mutable {
-        if (fault.drop) {
-            dropConnection(server, request, reply);
-        } else if (fault.status) {
-            answer(reply, pending->requestId, HttpResponse::error(*fault.status, "forced by the test control"));
-        } else if (fault.error) {
-            answer(reply, pending->requestId, HttpResponse::json(200, forcedErrorBody(*fault.error)));
+    auto afterDelay = [&server, &api, &control, fault, request, pending, reply,
+                       operation = operationNameOf(pending->graphql)] {
+        if (fault.hold) {
+            control.holds().hold(operation, control.clock().wallMs(), [&server, &api, fault, request, pending, reply] {
+                deliver(server, request, pending->requestId, outcomeOf(api, fault, *pending), reply);
+            });
+        } else if (fault.holdAnswer) {
+            control.holds().hold(operation, control.clock().wallMs(),
+                                 [&server, request, requestId = pending->requestId,
+                                  response = outcomeOf(api, fault, *pending), reply] {
+                                     deliver(server, request, requestId, response, reply);
+                                 });
         } else {
-            run(api, *pending, reply);
+            deliver(server, request, pending->requestId, outcomeOf(api, fault, *pending), reply);
         }
-    };
-    auto afterDelay = [&control, fault, outcome = std::move(outcome), operation = operationNameOf(pending->graphql)]() mutable {
-        if (fault.hold) control.holds().hold(operation, control.clock().wallMs(), outcome);
-        else outcome();
     };
     if (fault.delayMs > 0) control.delays().after(fault.delayMs, std::move(afterDelay));
     else afterDelay();

@@ -23,7 +23,8 @@ class SchoolApi;
 // Serves the school API: `api` (and `control`, when given) outlive the server. Without an engine
 // every request is answered with an UNAVAILABLE error. With `control`, each request is logged and
 // its operation's planted failure, if any, is applied: a delay, a hold until released, then a
-// status, a GraphQL error, a dropped connection or the real answer.
+// status, a GraphQL error, a dropped connection or the real answer. With a held answer the request
+// runs at once and that outcome waits for the release instead.
 void installGraphqlRoute(HttpServer& server, SchoolApi& api, DevControl* control = nullptr);
 
 } // namespace vl::devserver

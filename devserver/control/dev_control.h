@@ -2,7 +2,8 @@
 // The loopback test-control API of the local school, under /edu/_control/. Every request must come
 // from a loopback address and carry the run's secret in X-Control-Secret. It moves the server
 // clock, plants failures per GraphQL operation (applied by the GraphQL route), holds and releases
-// requests, ends sessions, serves the request log and puts everything back to the seed.
+// requests (or only their answers), ends sessions, serves the request log and puts everything back
+// to the seed.
 //
 //   GET  clock                        {"wallMs","offsetMs"}
 //   POST clock         {"wallMs"} | {"shiftMs"} | {"offsetMs"} | {"reset":true}

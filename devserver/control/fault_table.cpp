@@ -30,7 +30,7 @@ std::optional<qint64> integerIn(const QJsonValue& value, qint64 low, qint64 high
 } // namespace
 
 FaultParse parseFault(const QJsonObject& json) {
-    static const QStringList known = {"operation", "delayMs", "hold", "status", "error", "drop", "times"};
+    static const QStringList known = {"operation", "delayMs", "hold", "holdAnswer", "status", "error", "drop", "times"};
     for (const QString& key : json.keys())
         if (!known.contains(key)) return failure(QStringLiteral("unknown field \"%1\"").arg(key));
 
@@ -47,6 +47,12 @@ FaultParse parseFault(const QJsonObject& json) {
         if (!json.value("hold").isBool()) return failure(QStringLiteral("\"hold\" must be true or false"));
         fault.hold = json.value("hold").toBool();
     }
+    if (json.contains("holdAnswer")) {
+        if (!json.value("holdAnswer").isBool()) return failure(QStringLiteral("\"holdAnswer\" must be true or false"));
+        fault.holdAnswer = json.value("holdAnswer").toBool();
+    }
+    if (fault.hold && fault.holdAnswer)
+        return failure(QStringLiteral("\"hold\" and \"holdAnswer\" exclude each other"));
     if (json.contains("drop")) {
         if (!json.value("drop").isBool()) return failure(QStringLiteral("\"drop\" must be true or false"));
         fault.drop = json.value("drop").toBool();
@@ -75,7 +81,8 @@ FaultParse parseFault(const QJsonObject& json) {
     }
     const int outcomes = int(fault.status.has_value()) + int(fault.error.has_value()) + int(fault.drop);
     if (outcomes > 1) return failure(QStringLiteral("\"status\", \"error\" and \"drop\" exclude each other"));
-    if (outcomes == 0 && fault.delayMs == 0 && !fault.hold) return failure(QStringLiteral("the rule does nothing"));
+    if (outcomes == 0 && fault.delayMs == 0 && !fault.hold && !fault.holdAnswer)
+        return failure(QStringLiteral("the rule does nothing"));
     return {fault, {}};
 }
 
@@ -83,6 +90,7 @@ QJsonObject faultJson(const Fault& fault) {
     QJsonObject json{{"operation", fault.operation}};
     if (fault.delayMs) json.insert("delayMs", fault.delayMs);
     if (fault.hold) json.insert("hold", true);
+    if (fault.holdAnswer) json.insert("holdAnswer", true);
     if (fault.status) json.insert("status", *fault.status);
     if (fault.error) {
         QJsonObject error{{"code", fault.error->code}, {"message", fault.error->message}};

@@ -1,6 +1,9 @@
 #pragma once
 // Failures the test control plants per GraphQL operation: a delay, a hold until released, and
-// then an HTTP status, a GraphQL error or a dropped connection instead of the real answer.
+// then an HTTP status, a GraphQL error or a dropped connection instead of the real answer. A held
+// answer is the other kind of hold: the request runs when it arrives (after the delay) and only
+// its finished answer waits for the release, so it can carry state older than what requests
+// answered meanwhile have changed.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -21,7 +24,8 @@ struct ForcedGraphqlError {
 struct Fault {
     QString operation;  // an operation name, or "*" for every operation without a rule of its own
     qint64 delayMs = 0;
-    bool hold = false;  // after the delay, wait until released
+    bool hold = false;        // after the delay, wait until released, then run
+    bool holdAnswer = false;  // after the delay, run at once and keep the answer until released
     // At most one of these replaces the answer; with none, the request runs normally afterwards.
     std::optional<int> status;
     std::optional<ForcedGraphqlError> error;
@@ -38,8 +42,8 @@ struct FaultParse {
     QString error;
 };
 
-// From the control API's JSON: {"operation", "delayMs"?, "hold"?, "status"?, "error"?: {"code",
-// "message"?, "reason"?, "extensions"?}, "drop"?, "times"?}.
+// From the control API's JSON: {"operation", "delayMs"?, "hold"? | "holdAnswer"?, "status"?,
+// "error"?: {"code", "message"?, "reason"?, "extensions"?}, "drop"?, "times"?}.
 FaultParse parseFault(const QJsonObject& json);
 QJsonObject faultJson(const Fault& fault);
 

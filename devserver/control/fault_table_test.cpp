@@ -11,7 +11,7 @@ QJsonObject json(const char* text) {
     return QJsonDocument::fromJson(text).object();
 }
 
-TEST(FaultParse, AcceptsOneOutcomeAfterAnOptionalDelayOrHold) {
+TEST(FaultParse, AcceptsOneOutcomeAfterAnOptionalDelayAndOneKindOfHold) {
     struct Case {
         const char* json;
         bool ok;
@@ -19,6 +19,8 @@ TEST(FaultParse, AcceptsOneOutcomeAfterAnOptionalDelayOrHold) {
     const Case cases[] = {
         {R"({"operation":"ClassroomMe","delayMs":250})", true},
         {R"({"operation":"ClassroomMe","hold":true})", true},
+        {R"({"operation":"ClassroomSession","holdAnswer":true,"times":1})", true},
+        {R"({"operation":"ClassroomMe","holdAnswer":true,"delayMs":10,"status":503})", true},
         {R"({"operation":"ClassroomMe","status":503,"times":1})", true},
         {R"({"operation":"*","error":{"code":"RATE_LIMITED"}})", true},
         {R"({"operation":"ClassroomLogin","drop":true,"delayMs":10,"hold":true})", true},
@@ -35,6 +37,9 @@ TEST(FaultParse, AcceptsOneOutcomeAfterAnOptionalDelayOrHold) {
         {R"({"operation":"ClassroomMe","delayMs":1.5})", false},
         {R"({"operation":"ClassroomMe","delayMs":600001})", false},
         {R"({"operation":"ClassroomMe","hold":"yes"})", false},
+        {R"({"operation":"ClassroomMe","holdAnswer":1})", false},
+        {R"({"operation":"ClassroomMe","holdAnswer":false})", false},               // does nothing
+        {R"({"operation":"ClassroomMe","hold":true,"holdAnswer":true})", false},    // two kinds of hold
         {R"({"operation":"ClassroomMe","error":{"code":"lower"}})", false},
         {R"({"operation":"ClassroomMe","error":{}})", false},
         {R"({"operation":"ClassroomMe","error":{"code":"X","extensions":[]}})", false},
@@ -50,10 +55,16 @@ TEST(FaultParse, AcceptsOneOutcomeAfterAnOptionalDelayOrHold) {
 }
 
 TEST(FaultParse, RoundTripsThroughJson) {
-    const auto parsed = parseFault(json(
-        R"({"operation":"ClassroomMe","delayMs":5,"hold":true,"error":{"code":"FORBIDDEN","reason":"ROOM_FORBIDDEN","message":"Nope","extensions":{"sessionId":"s1"}},"times":2})"));
-    ASSERT_TRUE(parsed.fault);
-    EXPECT_EQ(parseFault(faultJson(*parsed.fault)).fault, parsed.fault);
+    const char* rules[] = {
+        R"({"operation":"ClassroomMe","delayMs":5,"hold":true,"error":{"code":"FORBIDDEN","reason":"ROOM_FORBIDDEN","message":"Nope","extensions":{"sessionId":"s1"}},"times":2})",
+        R"({"operation":"ClassroomSession","delayMs":5,"holdAnswer":true,"drop":true,"times":1})",
+    };
+    for (const char* rule : rules) {
+        SCOPED_TRACE(rule);
+        const auto parsed = parseFault(json(rule));
+        ASSERT_TRUE(parsed.fault);
+        EXPECT_EQ(parseFault(faultJson(*parsed.fault)).fault, parsed.fault);
+    }
 }
 
 TEST(ForcedError, PutsCodeAndReasonOverTheOtherExtensions) {

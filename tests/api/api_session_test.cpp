@@ -18,13 +18,13 @@ namespace {
 
 using bridge::testing::settle;
 using live::headerOf;
+using live::kSchool;
+using live::kTeacher;
+using live::kTeacherId;
 using live::LiveClient;
 using live::Results;
+using live::signIn;
 
-constexpr char kSchool[] = "demo";
-constexpr char kTeacher[] = "huong.nguyen";
-constexpr char kTeacherId[] = "gv-huong";
-constexpr char kPassword[] = "Bangxanh2025";
 // A read that needs the session: the server refuses it once the session has ended.
 constexpr char kSignedInRead[] = "ClassroomMyDay";
 
@@ -56,25 +56,6 @@ std::unique_ptr<LiveClient> signedOutClient(const QUrl& endpoint, AppSide& app) 
     auto live = std::make_unique<LiveClient>(endpoint, 20'000, std::nullopt);
     live->client->setSessionLostHooks(app.hooks());
     return live;
-}
-
-// Signs the demo teacher in as the sign-in screen does and stores the token; the token, or empty.
-QString signIn(LiveClient& live) {
-    const QJsonObject input{{"username", kTeacher},
-                            {"password", kPassword},
-                            {"schoolCode", kSchool},
-                            {"surface", "CLASSROOM"},
-                            {"client", "WEB"},
-                            {"device", QJsonObject{{"platform", "MACOS"}, {"label", "Máy thử"}}}};
-    const ApiResult result = live.run("ClassroomLogin", {{"input", input}});
-    const QJsonObject login = result.data.value("login").toObject();
-    EXPECT_EQ(login.value("status").toString(), "OK") << QJsonDocument(result.data).toJson().toStdString();
-    const QString token = login.value("sessionToken").toString();
-    if (token.isEmpty()) return {};
-    live.credentials.setToken(token);
-    settle(live.shell);
-    EXPECT_EQ(live.credentials.token(), token);
-    return token;
 }
 
 QString codeOf(const ApiResult& result) { return result.error ? classifyError(*result.error).code : QString(); }

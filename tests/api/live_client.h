@@ -7,6 +7,7 @@
 #include "common/http/testing/http_test_client.h"
 #include "common/testing/fake_time.h"
 
+#include <QJsonDocument>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@ namespace vl::api::live {
 
 inline constexpr char kLiveToken[] = "tok-live_1.2~3";
 inline constexpr char kLiveDeviceKey[] = "dk-live-0123456789abcdef";
+
+// The demo school's teacher whom the tests sign in.
+inline constexpr char kSchool[] = "demo";
+inline constexpr char kTeacher[] = "huong.nguyen";
+inline constexpr char kTeacherId[] = "gv-huong";
+inline constexpr char kPassword[] = "Bangxanh2025";
 
 // Passes requests through and keeps what went out and what came back.
 class RecordingTransport final : public Transport {
@@ -58,11 +65,11 @@ struct Results {
 };
 
 // A client pointed at `endpoint`, with the device key and (unless `token` is none) a session
-// token in its credential store.
+// token in its credential store; its answers pass through `guard` when one is given.
 class LiveClient {
 public:
     explicit LiveClient(const QUrl& endpoint, int timeoutMs = 10'000,
-                        std::optional<QString> token = QString::fromLatin1(kLiveToken)) {
+                        std::optional<QString> token = QString::fromLatin1(kLiveToken), AnswerGuard* guard = nullptr) {
         shell.secrets = {{"device-key", kLiveDeviceKey}};
         if (token) shell.secrets.insert("session-token", *token);
         ApiClientConfig c;
@@ -70,6 +77,7 @@ public:
         c.transport = &recording;
         c.credentials = &credentials;
         c.timeoutMs = timeoutMs;
+        c.guard = guard;
         client = std::make_unique<ApiClient>(c);
         client->setSessionLostHooks({.navigate = [this](const QString& route) { routes << route; }});
     }
@@ -100,5 +108,24 @@ public:
     std::unique_ptr<ApiClient> client;
     QStringList routes;
 };
+
+// Signs the demo teacher in as the sign-in screen does and stores the token; the token, or empty.
+inline QString signIn(LiveClient& live) {
+    const QJsonObject input{{"username", kTeacher},
+                            {"password", kPassword},
+                            {"schoolCode", kSchool},
+                            {"surface", "CLASSROOM"},
+                            {"client", "WEB"},
+                            {"device", QJsonObject{{"platform", "MACOS"}, {"label", "Máy thử"}}}};
+    const ApiResult result = live.run("ClassroomLogin", {{"input", input}});
+    const QJsonObject login = result.data.value("login").toObject();
+    EXPECT_EQ(login.value("status").toString(), "OK") << QJsonDocument(result.data).toJson().toStdString();
+    const QString token = login.value("sessionToken").toString();
+    if (token.isEmpty()) return {};
+    live.credentials.setToken(token);
+    bridge::testing::settle(live.shell);
+    EXPECT_EQ(live.credentials.token(), token);
+    return token;
+}
 
 } // namespace vl::api::live

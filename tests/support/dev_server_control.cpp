@@ -66,6 +66,10 @@ bool DevServerControl::hold(const QString& operation, int times) {
     return fault({{"operation", operation}, {"hold", true}}, times);
 }
 
+bool DevServerControl::holdAnswer(const QString& operation, int times) {
+    return fault({{"operation", operation}, {"holdAnswer", true}}, times);
+}
+
 bool DevServerControl::failWithStatus(const QString& operation, int status, int times) {
     return fault({{"operation", operation}, {"status", status}}, times);
 }

@@ -26,17 +26,22 @@ public:
     // Failures planted per operation name ("*" for every operation). `times` < 0: until cleared.
     bool delay(const QString& operation, qint64 ms, int times = -1);
     bool hold(const QString& operation, int times = -1);
+    // The request runs when it arrives; its answer is kept until released (so it may carry state
+    // that later requests have changed meanwhile).
+    bool holdAnswer(const QString& operation, int times = -1);
     bool failWithStatus(const QString& operation, int status, int times = -1);
     bool failWithError(const QString& operation, const QString& code, const QString& reason = {},
                        const QJsonObject& extensions = {}, int times = -1);
     bool dropConnection(const QString& operation, int times = -1);
-    // Any rule in the control API's form: {"operation", "delayMs"?, "hold"?, "status"?, "error"?, "drop"?, "times"?}.
+    // Any rule in the control API's form: {"operation", "delayMs"?, "hold"? | "holdAnswer"?, "status"?, "error"?,
+    // "drop"?, "times"?}.
     bool setFault(const QJsonObject& rule);
     bool clearFaults(const QString& operation = {});
 
-    // Waits (on the server) until `count` requests of `operation` (any operation when empty) are held.
+    // Waits (on the server) until `count` requests (or answers) of `operation` (any operation when
+    // empty) are held.
     bool waitUntilHeld(const QString& operation, int count = 1, int timeoutMs = 10'000);
-    // Releases the held requests of `operation` (all when empty); the number released, or -1.
+    // Releases the held requests and answers of `operation` (all when empty); the number released, or -1.
     int release(const QString& operation = {});
 
     // Ends the account's sessions (or the one on the machine with `deviceKey`) with `reason`
