@@ -122,6 +122,11 @@ int main(int argc, char** argv) {
                                      [ownOrigins](const QUrl& origin) { return vl::shell::isOwnCaptureOrigin(origin, ownOrigins); });
     vl::shell::ShellServices services = vl::shell::systemShellServices(capture, updates);
 #ifndef VELINORA_RELEASE_BUILD
+    // Development builds may run at another time of day (the tour, in step with the local school).
+    if (const qint64 offset = qEnvironmentVariable("VELINORA_CLOCK_OFFSET_MS").toLongLong(); offset != 0) {
+        vl::SystemClock::instance().setWallOffsetMs(offset);
+        qInfo("[shell] the wall clock runs %lld ms off", offset);
+    }
     // Development builds driven offscreen (tests, the tour) have no credential service: with
     // VELINORA_MEMORY_SECRETS=1 the session token and device key live in memory for this run only.
     if (qEnvironmentVariable("VELINORA_MEMORY_SECRETS") == QLatin1String("1"))

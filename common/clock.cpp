@@ -5,7 +5,7 @@
 
 namespace vl {
 
-qint64 SystemClock::wallMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 SystemClock::wallMs() const { return QDateTime::currentMSecsSinceEpoch() + offsetMs_; }
 
 qint64 SystemClock::monotonicMs() const {
     static const QElapsedTimer origin = [] { QElapsedTimer t; t.start(); return t; }();

@@ -18,6 +18,13 @@ public:
     qint64 wallMs() const override;
     qint64 monotonicMs() const override;
     static SystemClock& instance();
+
+    // Development builds only: moves the wall clock by `ms` for the whole process, so a demo or
+    // the tour can show the client at another time of day, in step with the local school's clock.
+    void setWallOffsetMs(qint64 ms) { offsetMs_ = ms; }
+
+private:
+    qint64 offsetMs_ = 0;
 };
 
 } // namespace vl

@@ -5,7 +5,9 @@
 #include "tests/support/dev_server_control.h"
 #include "tests/support/dev_server_process.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QTimeZone>
 #include <functional>
 #include <memory>
 
@@ -24,11 +26,12 @@ struct Tour {
 
     automation::Client& client() { return process->automation(); }
 
-    // A fresh client (memory-only session, own settings) on `route`.
-    bool startClient(const QString& route = {}) {
+    // A fresh client (memory-only session, own settings) on `route`, its wall clock `offsetMs` off.
+    bool startClient(const QString& route = {}, qint64 offsetMs = 0) {
         process.reset();
         process = std::make_unique<testing::ClientProcess>(clientPath);
         if (!route.isEmpty()) process->setEnvironment(QStringLiteral("VELINORA_START_ROUTE"), route);
+        if (offsetMs != 0) process->setEnvironment(QStringLiteral("VELINORA_CLOCK_OFFSET_MS"), QString::number(offsetMs));
         // The boot cover takes the pointer until it has left.
         if (process->start(server.graphqlUrl(), server.rtUrl())) return waitGone(QStringLiteral("bootCover"));
         error = QStringLiteral("the client did not start");
@@ -74,6 +77,19 @@ struct Tour {
     }
 };
 
+// The school's wall time `days` after today at `time` (school time, UTC+7 all year).
+qint64 schoolTime(qint64 nowMs, int days, QTime time) {
+    const QTimeZone school(7 * 3600);
+    const QDate date = QDateTime::fromMSecsSinceEpoch(nowMs, school).date().addDays(days);
+    return QDateTime(date, time, school).toMSecsSinceEpoch();
+}
+
+// Both the school and the client at `wallMs`, then a fresh client.
+bool startAt(Tour& t, qint64 wallMs) {
+    const qint64 offset = wallMs - QDateTime::currentMSecsSinceEpoch();
+    return t.check(t.control.setClock(wallMs), QStringLiteral("set the school's clock")) && t.startClient({}, offset);
+}
+
 // Sign-in, the UI kit's gallery, the not-found and boot screens.
 bool signInAndKit(Tour& t) {
     return t.startClient() && t.waitFor(QStringLiteral("signIn.step1")) && t.shot(QStringLiteral("01-sign-in-school"))
@@ -107,15 +123,87 @@ bool bootError(Tour& t) {
     return done;
 }
 
+// The first-password screen, empty and with a password that breaks the rules.
+bool firstPassword(Tour& t) {
+    return t.startClient() && t.signIn(QStringLiteral("lan.nguyen"), QStringLiteral("Vln-4827-qx"))
+        && t.waitFor(QStringLiteral("firstPassword.screen")) && t.shot(QStringLiteral("11-first-password"))
+        && t.type(QStringLiteral("firstPassword.newPassword"), QStringLiteral("lan12345"))
+        && t.shot(QStringLiteral("12-first-password-rules"));
+}
+
+// The device-limit screen, before and after a device is chosen.
+bool deviceLimit(Tour& t) {
+    return t.startClient() && t.signIn(QStringLiteral("hai.pham"), QStringLiteral("Phanmau#2024"))
+        && t.waitFor(QStringLiteral("deviceLimit.screen")) && t.waitFor(QStringLiteral("deviceLimit.device0"))
+        && t.shot(QStringLiteral("13-device-limit")) && t.click(QStringLiteral("deviceLimit.device0"))
+        && t.shot(QStringLiteral("14-device-limit-chosen"));
+}
+
+// My Day at three moments of an ordinary demo day (07:30, 09:00, 14:00 and 15:30 lessons).
+bool myDayMoments(Tour& t) {
+    const auto now = t.control.serverNow();
+    if (!t.check(now.has_value(), QStringLiteral("read the school's clock"))) return false;
+    struct Moment {
+        QTime time;
+        const char* name;
+    };
+    const Moment moments[] = {{QTime(7, 0), "15-my-day-morning"},
+                              {QTime(9, 10), "16-my-day-during-class"},
+                              {QTime(20, 0), "17-my-day-evening"}};
+    for (const Moment& m : moments) {
+        if (!(startAt(t, schoolTime(*now, 1, m.time)) && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+              && t.waitFor(QStringLiteral("myDay.cards"), 15000) && t.shot(QString::fromLatin1(m.name))))
+            return false;
+        if (m.time.hour() < 20 && !(t.click(QStringLiteral("myDay.signOut")) && t.waitFor(QStringLiteral("signIn.screen"))))
+            return false;  // each client is a new device: sign out so the account stays under its limit
+    }
+    return t.click(QStringLiteral("myDay.upcoming.toggle")) && t.shot(QStringLiteral("18-my-day-coming-days"));
+}
+
+// The bodies without cards: no lesson today, no class at all, a parent's account, a failed read.
+bool myDayBodies(Tour& t) {
+    struct Body {
+        const char* username;
+        const char* password;
+        const char* objectName;
+        const char* name;
+    };
+    const Body bodies[] = {{"nga.trinh", "Butmuc-2468", "myDay.empty", "19-my-day-empty"},
+                           {"tam.vu", "Cucgom-1357", "myDay.notEnrolled", "20-my-day-not-enrolled"},
+                           {"ph.an", "Mebe-Con-2025", "myDay.parent", "21-my-day-parent"}};
+    for (const Body& b : bodies) {
+        if (!(t.startClient() && t.signIn(QString::fromLatin1(b.username), QString::fromLatin1(b.password))
+              && t.waitFor(QString::fromLatin1(b.objectName), 15000) && t.shot(QString::fromLatin1(b.name))))
+            return false;
+    }
+    const bool done = t.check(t.control.failWithStatus(QStringLiteral("ClassroomMyDay"), 500), QStringLiteral("plant a failure"))
+        && t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+        && t.waitFor(QStringLiteral("myDay.error"), 15000) && t.shot(QStringLiteral("22-my-day-error"));
+    t.control.clearFaults();
+    return done;
+}
+
+// The school resets the teacher's password during a class: the next read signs the window out.
+bool signedOutBanner(Tour& t) {
+    return t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+        && t.waitFor(QStringLiteral("myDay.cards"), 15000)
+        && t.check(t.control.revokeSessions(QStringLiteral("huong.nguyen"), QStringLiteral("PASSWORD_RESET")) > 0,
+                   QStringLiteral("revoke the session"))
+        && t.waitFor(QStringLiteral("signIn.screen"), 30000) && t.shot(QStringLiteral("23-signed-out-password-reset"));
+}
+
 } // namespace
 
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
                     QString* error) {
     Tour t{server, testing::DevServerControl(server), clientPath, outDir, {}, {}, {}};
-    const std::function<bool(Tour&)> scenarios[] = {signInAndKit, bootError};
+    const std::function<bool(Tour&)> scenarios[] = {signInAndKit, bootError,   firstPassword, deviceLimit,
+                                                    myDayMoments, myDayBodies, signedOutBanner};
     for (const auto& scenario : scenarios) {
         t.control.reset();
         if (!scenario(t)) {
+            // What the window showed when the step failed, to see why.
+            if (t.process) t.process->automation().screenshot(QDir(outDir).absoluteFilePath(QStringLiteral("failed.png")));
             if (error) *error = t.error;
             break;
         }
