@@ -273,6 +273,7 @@ void WindowSession::followTicketScreens(const QString& screen) {
         setup.api = api_;
         setup.store = store_;
         setup.texts = &appTable();
+        setup.maxDevices = store_->deviceLimit()->maxDevices;
         setup.hooks = sessionHooks();
         routeCrash_->guard(router_->address(), [&] { deviceLimit_ = new signin::DeviceLimitModel(std::move(setup), this); });
         changed = true;

@@ -54,6 +54,7 @@ public:
     frame::Router* router() const { return router_; }
     api::ApiClient* api() const { return api_; }
     api::cache::CachedApiClient* cachedApi() const { return cached_; }
+    api::SessionCredentials* credentials() const { return credentials_; }
 
     QObject* signInObject() const;
     QObject* firstPasswordObject() const;

@@ -103,6 +103,7 @@ QVariant AppStore::deviceLimitValue() const {
     return QVariantMap{
         {QStringLiteral("ticket"), deviceLimit_->ticket},
         {QStringLiteral("devices"), deviceLimit_->devices},
+        {QStringLiteral("maxDevices"), deviceLimit_->maxDevices},
     };
 }
 

@@ -28,6 +28,7 @@ struct PendingSignIn {
 struct DeviceLimit {
     QString ticket;
     QVariantList devices;
+    int maxDevices = 0;  // the account's limit; 0 when the result did not say
 
     bool operator==(const DeviceLimit&) const = default;
 };

@@ -27,6 +27,7 @@ std::optional<frame::DeviceLimit> deviceLimitOf(const QJsonValue& deviceLimit) {
     frame::DeviceLimit data;
     data.ticket = ticket;
     data.devices = limit.value(QStringLiteral("others")).toArray().toVariantList();
+    data.maxDevices = maxDevicesOf(deviceLimit);
     return data;
 }
 

@@ -114,6 +114,7 @@ TEST(DeviceList, TheStoreKeepsTheAnswersTicketAndDevices) {
     ASSERT_TRUE(limit);
     EXPECT_EQ(limit->ticket, "d-1");
     EXPECT_EQ(maxDevicesOf(answer), 2);
+    EXPECT_EQ(limit->maxDevices, 2);
     EXPECT_EQ(limitDevices(limit->devices),
               (QList<LimitDevice>{{"x", "A", "IPADOS", at("2026-09-21T03:00:00Z")}}));
     EXPECT_FALSE(deviceLimitOf(QJsonObject{{"others", QJsonArray{}}}));
