@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 
+#include "app/api/session_credentials.h"
 #include "app/bridge/bridge.h"
 #include "app/frame/app_store.h"
 #include "app/frame/router.h"
@@ -67,6 +68,7 @@ bool AppWindow::open() {
     connect(w, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
         if (session_) session_->setWindowVisible(v != QWindow::Minimized && v != QWindow::Hidden);
     });
+    followTokenForAutomation();
     title_ = new frame::WindowTitle([w] { return w->title(); }, [w](const QString& t) { w->setTitle(t); }, this);
     title_->start();
 
@@ -93,7 +95,26 @@ void AppWindow::restartSession() {
     w->setProperty("store", QVariant::fromValue<QObject*>(session_->store()));
     w->setProperty("router", QVariant::fromValue<QObject*>(session_->router()));
     old->deleteLater();
+    followTokenForAutomation();
     session_->start(address.isEmpty() ? QStringLiteral("/") : address);
+}
+
+void AppWindow::followTokenForAutomation() {
+#ifndef VELINORA_RELEASE_BUILD
+    QQuickWindow* w = window();
+    if (!w || !session_) return;
+    QObject* probe = w->findChild<QObject*>(QStringLiteral("session.token"), Qt::FindDirectChildrenOnly);
+    if (!probe) {
+        probe = new QObject(w);
+        probe->setObjectName(QStringLiteral("session.token"));
+    }
+    api::SessionCredentials* credentials = session_->credentials();
+    auto update = [probe, credentials] {
+        probe->setProperty("text", credentials->token() ? QStringLiteral("stored") : QStringLiteral("none"));
+    };
+    update();
+    connect(credentials, &api::SessionCredentials::generationChanged, probe, update);
+#endif
 }
 
 void AppWindow::shutdownChannel() {

@@ -46,6 +46,9 @@ public:
 
 private:
     WindowSession* createSession();
+    // Development builds: an object "session.token" whose text says whether the window holds a
+    // session token ("stored" or "none"), for the automation driver. Never the token itself.
+    void followTokenForAutomation();
 
     std::unique_ptr<bridge::Bridge> bridge_;
     WindowStorage storage_;

@@ -115,3 +115,45 @@ TEST_F(SignInE2E, ADeviceLimitAccountSignsOutAnotherDeviceAndGetsIn) {
     for (int i = 0; i < 50 && screen() != QLatin1String("myDay"); ++i) a().settle(100);
     EXPECT_EQ(screen(), QStringLiteral("myDay"));
 }
+
+// The school resets the teacher's password while My Day's reads are held on the server: every one
+// of them comes back refused, and the window signs out once.
+TEST(SignInE2ERevoked, APasswordResetDuringReadsInFlightSignsOutOnceWithItsBanner) {
+    vl::testing::DevServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    vl::testing::DevServerControl control(server);
+    vl::testing::ClientProcess client;
+    client.captureOutput();
+    ASSERT_TRUE(client.start(server.graphqlUrl(), server.rtUrl()));
+    auto& a = client.automation();
+    ASSERT_TRUE(a.waitVisible("signIn.step1"));
+    ASSERT_TRUE(a.request({{"cmd", "type"}, {"objectName", "signIn.code"}, {"text", "demo"}}).value("ok").toBool());
+    ASSERT_TRUE(a.waitVisible("signIn.schoolCard"));
+    ASSERT_TRUE(a.click("signIn.next").value("ok").toBool());
+    ASSERT_TRUE(a.waitVisible("signIn.step2"));
+    ASSERT_TRUE(a.request({{"cmd", "type"}, {"objectName", "signIn.username"}, {"text", "huong.nguyen"}}).value("ok").toBool());
+    ASSERT_TRUE(a.request({{"cmd", "type"}, {"objectName", "signIn.password"}, {"text", "Bangxanh2025"}}).value("ok").toBool());
+    ASSERT_TRUE(a.click("signIn.submit").value("ok").toBool());
+    ASSERT_TRUE(a.waitVisible("myDay.cards", 15000));
+    EXPECT_EQ(a.read("session.token").value("text").toString(), QStringLiteral("stored"));
+
+    // Every read from now on waits on the server; My Day opened twice sends them again.
+    ASSERT_TRUE(control.hold("*"));
+    ASSERT_TRUE(a.navigate("/dev/ui").value("ok").toBool());
+    ASSERT_TRUE(a.navigate("/").value("ok").toBool());
+    ASSERT_TRUE(a.navigate("/dev/ui").value("ok").toBool());
+    ASSERT_TRUE(a.navigate("/").value("ok").toBool());
+    ASSERT_TRUE(control.waitUntilHeld({}, 3));
+    ASSERT_GT(control.revokeSessions("huong.nguyen", "PASSWORD_RESET"), 0);
+    ASSERT_TRUE(control.clearFaults());
+    ASSERT_GE(control.release(), 3);
+
+    ASSERT_TRUE(a.waitVisible("signIn.screen", 15000));
+    EXPECT_EQ(a.request({{"cmd", "route"}}).value("path").toString(), QStringLiteral("/dang-nhap"));
+    ASSERT_TRUE(a.waitVisible("signIn.notice"));
+    EXPECT_EQ(a.read("signIn.notice").value("text").toString(),
+              QString::fromUtf8("Máy này đã bị đăng xuất vì mật khẩu vừa được đặt lại — đăng nhập bằng mật khẩu mới trên phiếu"));
+    EXPECT_EQ(a.read("session.token").value("text").toString(), QStringLiteral("none"));
+    a.settle(500);
+    EXPECT_EQ(client.output().count(QStringLiteral("[api] session lost")), 1) << client.output().toStdString();
+}

@@ -7,6 +7,13 @@ ClientProcess::ClientProcess(QString executable)
 
 ClientProcess::~ClientProcess() { stop(); }
 
+QString ClientProcess::output() {
+    // The pipe is read here, not by an event loop: take what has arrived until it stays quiet.
+    while (process_.state() == QProcess::Running && process_.waitForReadyRead(100)) output_ += QString::fromUtf8(process_.readAll());
+    output_ += QString::fromUtf8(process_.readAll());
+    return output_;
+}
+
 bool ClientProcess::stop(int timeoutMs) {
     if (process_.state() == QProcess::NotRunning) return true;
     process_.terminate();
@@ -32,7 +39,7 @@ bool ClientProcess::start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStri
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
     for (const QString& name : extraEnv_.keys()) env.insert(name, extraEnv_.value(name));
     process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.setProcessChannelMode(capture_ ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     process_.start(executable_, arguments);
     if (!process_.waitForStarted(10000)) return false;
     return automation_.connectTo(socketPath(), 20000);

@@ -20,6 +20,10 @@ public:
     void setEnvironment(const QString& name, const QString& value) { extraEnv_.insert(name, value); }
     // Starts the client and connects to its automation socket.
     bool start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStringList& arguments = {});
+    // Keeps what the client prints (both channels) instead of passing it on; set before start().
+    void captureOutput() { capture_ = true; }
+    // What the client has printed so far (with captureOutput()).
+    QString output();
     // Asks the client to quit (as the window system does) and waits for it.
     bool stop(int timeoutMs = 5000);
     automation::Client& automation() { return automation_; }
@@ -28,6 +32,8 @@ public:
 
 private:
     QString executable_;
+    bool capture_ = false;
+    QString output_;
     QProcessEnvironment extraEnv_;
     QTemporaryDir dir_;
     QProcess process_;
