@@ -93,7 +93,6 @@ QVariant AppStore::pendingValue() const {
         {QStringLiteral("ticket"), pending_->ticket},
         {QStringLiteral("fullName"), pending_->fullName},
         {QStringLiteral("kind"), optionalText(pending_->kind)},
-        {QStringLiteral("slipPassword"), pending_->slipPassword},
         {QStringLiteral("username"), pending_->username},
     };
 }

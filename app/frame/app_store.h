@@ -18,7 +18,7 @@ struct PendingSignIn {
     QString ticket;
     QString fullName;
     std::optional<QString> kind;  // the account kind, when known
-    QString slipPassword;         // printed on the account slip; the new password must differ
+    QString slipPassword;         // a keyed digest of the slip's password (never the password); the new one must differ
     QString username;
 
     bool operator==(const PendingSignIn&) const = default;

@@ -222,7 +222,7 @@ Rectangle {
                         objectName: "signIn.next"
                         Layout.fillWidth: true
                         text: screen.texts.t("signIn.next")
-                        enabled: screen.model.canContinue || screen.model.code.length === 0
+                        enabled: screen.model.canContinue
                         onClicked: screen.model.next()
                     }
                 }
@@ -302,8 +302,21 @@ Rectangle {
                     kind: "danger"
                     title: screen.model.alertTitle
                     text: screen.model.alertText
-                    actionText: screen.model.alertRetry ? screen.texts.t("retry") : ""
-                    onActionTriggered: screen.model.submit()
+                    actionText: screen.model.alertRetry ? screen.texts.t("retry")
+                              : screen.model.studentAppAvailable ? screen.texts.t("signIn.openStudentApp") : ""
+                    onActionTriggered: {
+                        if (screen.model.alertRetry) screen.model.submit()
+                        else if (screen.model.studentAppAvailable) screen.model.openStudentApp()
+                    }
+                }
+                UiText {
+                    objectName: "signIn.studentAppNote"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: screen.model.studentAppNote
+                    variant: "small"
+                    color: Theme.inkMuted
+                    wrapMode: Text.WordWrap
                 }
                 Banner {
                     objectName: "signIn.notice"

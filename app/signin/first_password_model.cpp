@@ -17,6 +17,7 @@ FirstPasswordModel::FirstPasswordModel(FirstPasswordSetup setup, QObject* parent
     : QObject(parent), setup_(std::move(setup)) {
     if (setup_.store) pending_ = setup_.store->pending();
     if (pending_) {
+        // The ticket's slip entry holds the slip password's digest, never the password.
         rulesInput_ = {pending_->kind, pending_->fullName, pending_->slipPassword};
         names_ = passwordNameParts(pending_->fullName);
         student_ = isStudentKind(pending_->kind);

@@ -1,6 +1,7 @@
 #include "app/signin/first_password_model.h"
 
 #include "app/signin/model_test_fixture.h"
+#include "app/signin/slip_password.h"
 
 #include <QJsonArray>
 
@@ -18,7 +19,7 @@ protected:
         pending.ticket = "t-1";
         pending.fullName = QString::fromUtf8("Nguyễn Văn Mật");
         pending.kind = QString("TEACHER");
-        pending.slipPassword = kSlip;
+        pending.slipPassword = slipPasswordDigest(kSlip);
         pending.username = "mat.nguyen";
         store.setPending(pending);
         store.setDraftUsername("Mat.Nguyen");

@@ -1,5 +1,7 @@
 #include "app/signin/password_rules.h"
 
+#include "app/signin/slip_password.h"
+
 #include "common/person_names.h"
 #include "common/plain_text.h"
 #include "text/text_table.h"
@@ -95,7 +97,7 @@ bool isStudentKind(const std::optional<QString>& kind) { return kind == QStringL
 
 QList<RuleCheck> checkPassword(const PasswordRulesInput& input, const QString& password) {
     QList<RuleCheck> checks;
-    const bool slipMet = !password.isEmpty() && password != input.slipPassword;
+    const bool slipMet = !password.isEmpty() && slipPasswordDigest(password) != input.slipDigest;
     if (isStudentKind(input.kind)) {
         checks.append({PasswordRule::Length, codePoints(password) >= kStudentMinLength});
         checks.append({PasswordRule::Mix, hasStudentMix(password)});

@@ -13,7 +13,7 @@ enum class PasswordRule {
     Length,  // adults: at least 10 characters; students: at least 8 (code points, not UTF-16 units)
     Mix,     // adults: an upper-case letter, a lower-case letter and a digit 0–9; students: a letter and a digit
     Name,    // adults only: neither the family name nor the given name
-    Slip,    // not empty and not the slip password
+    Slip,    // not empty and not the slip password (compared through slipPasswordDigest)
 };
 
 // The name parts the name rule looks at: the first and the last word of the full name (as
@@ -37,7 +37,7 @@ bool containsNamePart(const QString& password, const QString& part);
 struct PasswordRulesInput {
     std::optional<QString> kind;  // the account kind; STUDENT takes the student rules, anything else the adult ones
     QString fullName;
-    QString slipPassword;
+    QString slipDigest;  // slipPasswordDigest of the slip password; the password itself is never kept
 };
 
 struct RuleCheck {

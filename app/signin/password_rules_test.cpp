@@ -1,5 +1,7 @@
 #include "app/signin/password_rules.h"
 
+#include "app/signin/slip_password.h"
+
 #include "common/testing/qt_printers.h"
 #include "text/tables.h"
 
@@ -75,7 +77,7 @@ TEST(PasswordRules, AdultRulesInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const PasswordRulesInput input{QString("TEACHER"), c.fullName, "Slip-Pass-2024"};
+        const PasswordRulesInput input{QString("TEACHER"), c.fullName, slipPasswordDigest("Slip-Pass-2024")};
         const QList<RuleCheck> checks = checkPassword(input, c.password);
         ASSERT_EQ(checks.size(), 4);
         EXPECT_EQ(checks[0].rule, PasswordRule::Length);
@@ -84,8 +86,18 @@ TEST(PasswordRules, AdultRulesInOrder) {
     }
 }
 
+TEST(PasswordRules, TheSlipPasswordIsComparedThroughItsDigest) {
+    const QString digest = slipPasswordDigest("Slip-Pass-2024");
+    EXPECT_FALSE(digest.contains("Slip-Pass-2024"));
+    EXPECT_EQ(digest.size(), 64);  // hex SHA-256
+    EXPECT_EQ(slipPasswordDigest("Slip-Pass-2024"), digest);
+    EXPECT_NE(slipPasswordDigest("Slip-Pass-2025"), digest);
+    EXPECT_NE(slipPasswordDigest("slip-pass-2024"), digest);
+    EXPECT_TRUE(slipPasswordDigest("").isEmpty());
+}
+
 TEST(PasswordRules, AnAccountWithoutKindTakesTheAdultRules) {
-    const QList<RuleCheck> checks = checkPassword({std::nullopt, kMat, "x"}, "Tomato-2024A");
+    const QList<RuleCheck> checks = checkPassword({std::nullopt, kMat, slipPasswordDigest("x")}, "Tomato-2024A");
     EXPECT_EQ(metFlags(checks), (QList<bool>{true, true, false, true}));
 }
 
@@ -105,7 +117,7 @@ TEST(PasswordRules, StudentRulesHaveNoNameRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const QList<RuleCheck> checks = checkPassword({QString("STUDENT"), kMat, "slip1234"}, c.password);
+        const QList<RuleCheck> checks = checkPassword({QString("STUDENT"), kMat, slipPasswordDigest("slip1234")}, c.password);
         EXPECT_EQ(metFlags(checks), c.met);
     }
 }

@@ -2,13 +2,16 @@
 
 #include "app/signin/device_list.h"
 #include "app/signin/school_banner.h"
+#include "app/signin/slip_password.h"
 #include "app/signin/student_app_link.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include "app/api/api_client.h"
 #include "app/api/session_loss.h"
 #include "app/frame/app_store.h"
+#include "common/clock.h"
 #include "common/timer.h"
 #include "text/text_table.h"
 
@@ -24,7 +27,8 @@ QString reasonKey(const QString& reason) { return QStringLiteral("signIn.reason.
 
 SignInModel::SignInModel(SignInSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), cachedReason_(setup_.cachedSignedOutReason) {
-    const QDateTime opened = QDateTime::currentDateTime();
+    const Clock& clock = setup_.clock ? *setup_.clock : SystemClock::instance();
+    const QDateTime opened = QDateTime::fromMSecsSinceEpoch(clock.wallMs());
     greeting_ = setup_.texts ? setup_.texts->t(bannerGreetingKey(opened.time().hour())) : QString();
     today_ = bannerDate(opened.date());
     timer_ = setup_.timers->create([this] {
@@ -163,10 +167,10 @@ void SignInModel::lookup(const QString& code) {
     if (inFlight_.value(code) || !setup_.api) return;
     inFlight_.insert(code, true);
     std::weak_ptr<bool> alive = alive_;
+    const QPointer<frame::AppStore> store = setup_.store;
     setup_.api->execute(QStringLiteral("ClassroomSchoolByCode"), QJsonObject{{QStringLiteral("code"), code}},
-                        [this, alive, code](const api::ApiResult& result) {
-                            if (alive.expired()) return;
-                            inFlight_.remove(code);
+                        [this, alive, code, store, assetUrl = setup_.hooks.assetUrl,
+                         wanted = nameWanted_](const api::ApiResult& result) {
                             CodeLookup found;
                             if (!result.ok()) {
                                 found.kind = api::failureOf(*result.error) == api::ErrorClass::Network
@@ -180,15 +184,17 @@ void SignInModel::lookup(const QString& code) {
                                     found.logoUrl = school[QStringLiteral("logoUrl")].toString();
                                 }
                             }
-                            lookups_.insert(code, found);
-                            // A background lookup for the school of the last sign-in names it in the store.
-                            if (found.kind == CodeLookup::Kind::Found && setup_.store && nameWanted_ == code) {
-                                nameWanted_.clear();
-                                setup_.store->setSchoolName(found.name);
+                            // A background lookup for the school of the last sign-in names it in the
+                            // store, also for the next screens once this one is gone.
+                            if (found.kind == CodeLookup::Kind::Found && store && *wanted == code) {
+                                wanted->clear();
+                                store->setSchoolName(found.name);
                                 if (!found.logoUrl.isEmpty())
-                                    setup_.store->setSchoolLogo(setup_.hooks.assetUrl ? setup_.hooks.assetUrl(found.logoUrl)
-                                                                                      : found.logoUrl);
+                                    store->setSchoolLogo(assetUrl ? assetUrl(found.logoUrl) : found.logoUrl);
                             }
+                            if (alive.expired()) return;
+                            inFlight_.remove(code);
+                            lookups_.insert(code, found);
                             if (code != code_) return;  // the code is no longer typed
                             if (found.kind == CodeLookup::Kind::Missing && step_ == 2) goToStep(1, QStringLiteral("code"));
                             emit changed();
@@ -285,6 +291,7 @@ void SignInModel::submit() {
     }
     // The previous user's reason must not come back.
     if (setup_.store && setup_.store->signedOut()) setup_.store->setSignedOut(std::nullopt);
+    if (cachedReason_ && setup_.hooks.forgetSignedOutReason) setup_.hooks.forgetSignedOutReason();
     cachedReason_.reset();
 
     busy_ = true;
@@ -334,7 +341,7 @@ void SignInModel::onLogin(const api::ApiResult& result) {
         store->setSchoolName(name);
         store->setSchoolLogo(logoPath.isEmpty() ? std::nullopt : std::optional<QString>(schoolLogo()));
         if (name.isEmpty()) {
-            nameWanted_ = code_;
+            *nameWanted_ = code_;
             lookup(code_);
         }
     }
@@ -373,7 +380,8 @@ void SignInModel::onLogin(const api::ApiResult& result) {
             pending.ticket = answer.value(QStringLiteral("passwordChangeTicket")).toString();
             pending.fullName = account.value(QStringLiteral("fullName")).toString();
             if (account.value(QStringLiteral("kind")).isString()) pending.kind = account.value(QStringLiteral("kind")).toString();
-            pending.slipPassword = password_;
+            // Only a digest: enough for the next screen to refuse the slip password again.
+            pending.slipPassword = slipPasswordDigest(password_);
             pending.username = username_.trimmed().toLower();
             store->setPending(pending);
         }
@@ -420,9 +428,13 @@ void SignInModel::onLogin(const api::ApiResult& result) {
 
 void SignInModel::openStudentApp() {
     if (studentAppLink_.isEmpty()) return;
+    if (!setup_.hooks.openStudentApp) {
+        studentAppNote_ = t(QStringLiteral("signIn.studentAppFailed"));
+        emit changed();
+        return;
+    }
     studentAppNote_ = t(QStringLiteral("signIn.studentAppOpening"));
     emit changed();
-    if (!setup_.hooks.openStudentApp) return;
     std::weak_ptr<bool> alive = alive_;
     const QString link = studentAppLink_;
     setup_.hooks.openStudentApp(link, [this, alive, link](bool opened) {

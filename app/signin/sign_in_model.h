@@ -13,6 +13,7 @@
 #include <optional>
 
 namespace vl {
+class Clock;
 class TextTable;
 class Timer;
 class TimerFactory;
@@ -42,8 +43,11 @@ struct SignInHooks : SessionHooks {
     // The school's web address for a code.
     std::function<QString(const QString& code)> schoolWebAddress{};
     // Opens the student app's link (a link isStudentAppLink accepts); `done(false)` when nothing
-    // on this machine could open it.
+    // on this machine could open it. Without it the link counts as not opened.
     std::function<void(const QString& url, std::function<void(bool opened)> done)> openStudentApp{};
+    // A submit dropped the signed-out reason: the window forgets its cached copy too, so the
+    // previous user's reason does not come back on the next sign-in screen.
+    std::function<void()> forgetSignedOutReason{};
 };
 
 struct SignInSetup {
@@ -51,6 +55,7 @@ struct SignInSetup {
     frame::AppStore* store = nullptr;
     TimerFactory* timers = nullptr;
     const TextTable* texts = nullptr;
+    const Clock* clock = nullptr;  // the banner's greeting and date; SystemClock when null
     QString rememberedCode;
     QList<RecentSchoolEntry> recentSchools;
     std::optional<QString> cachedSignedOutReason;  // mapped signedOutReason of the session read
@@ -167,7 +172,9 @@ private:
     bool alertRetry_ = false;
     QString studentAppLink_;
     QString studentAppNote_;
-    QString nameWanted_;  // the code whose name the store waits for
+    // The code whose name the store waits for; shared with the lookups in flight, which name the
+    // school in the store even when this screen has been left for the next one.
+    std::shared_ptr<QString> nameWanted_ = std::make_shared<QString>();
     std::optional<QString> cachedReason_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QString greeting_;

@@ -1,5 +1,7 @@
 #include "app/signin/sign_in_model.h"
 
+#include "app/signin/slip_password.h"
+
 #include "app/api/api_client.h"
 #include "app/api/testing/fake_transport.h"
 #include "app/bridge/testing/capture.h"
@@ -63,10 +65,13 @@ protected:
             remembered << code + "|" + name;
         };
         setup.hooks.navigate = [this](const QString& route) { routes << route; };
-        setup.hooks.openStudentApp = [this](const QString& url, auto done) {
-            opened << url;
-            done(appOpens);
-        };
+        if (withOpener)
+            setup.hooks.openStudentApp = [this](const QString& url, auto done) {
+                opened << url;
+                done(appOpens);
+            };
+        setup.cachedSignedOutReason = cachedReason;
+        setup.hooks.forgetSignedOutReason = [this] { ++forgotten; };
         auto model = std::make_unique<SignInModel>(setup);
         QObject::connect(model.get(), &SignInModel::focusRequested, [this](const QString& f) { focus << f; });
         return model;
@@ -101,6 +106,9 @@ protected:
     frame::AppStore store{time.clock(), {}};
     QStringList storedTokens, remembered, routes, focus, opened;
     bool appOpens = true;
+    bool withOpener = true;
+    std::optional<QString> cachedReason;
+    int forgotten = 0;
 };
 
 TEST_F(SignInModelTest, LooksTheCodeUp700msAfterTheLastChange) {
@@ -279,7 +287,9 @@ TEST_F(SignInModelTest, TicketStatusesLeadToTheirScreens) {
         EXPECT_EQ(routes.last(), "/doi-mat-khau");
         ASSERT_TRUE(store.pending());
         EXPECT_EQ(store.pending()->ticket, "t-1");
-        EXPECT_EQ(store.pending()->slipPassword, "Mat-khau 1");
+        // The store never holds the typed password, only what tells it apart.
+        EXPECT_EQ(store.pending()->slipPassword, slipPasswordDigest("Mat-khau 1"));
+        EXPECT_FALSE(store.pending()->slipPassword.contains("Mat-khau"));
         EXPECT_EQ(store.pending()->username, "huong.nguyen");
         EXPECT_EQ(store.draftUsername(), "  Huong.Nguyen ");
         EXPECT_EQ(store.schoolName(), QString::fromUtf8("Trường Demo"));
@@ -296,6 +306,30 @@ TEST_F(SignInModelTest, TicketStatusesLeadToTheirScreens) {
         EXPECT_EQ(store.deviceLimit()->ticket, "d-1");
         EXPECT_EQ(store.deviceLimit()->devices.size(), 1);
     }
+}
+
+TEST_F(SignInModelTest, TheNextScreenGetsTheSchoolNameThatArrivesAfterLeaving) {
+    auto model = make();
+    model->setCode("demo");
+    time.advance(700);
+    flush();
+    transport.answerNext(FakeTransport::unreachable());  // the school is not known yet
+    ASSERT_TRUE(model->canContinue());
+    model->next();
+    model->setUsername("lan");
+    model->setPassword("Slip-1");
+    model->submit();
+    flush();
+    answerLogin({{"status", "PASSWORD_CHANGE_REQUIRED"},
+                 {"passwordChangeTicket", "t-1"},
+                 {"pendingAccount", QJsonObject{{"fullName", "Lan"}, {"kind", "TEACHER"}}}});
+    EXPECT_EQ(routes.last(), "/doi-mat-khau");
+    EXPECT_TRUE(store.schoolName().isEmpty());
+    model.reset();  // the sign-in screen is gone
+    flush();
+    answerLookup(school("demo", QString::fromUtf8("Trường Demo"), "/logo.png"));
+    EXPECT_EQ(store.schoolName(), QString::fromUtf8("Trường Demo"));
+    EXPECT_EQ(store.schoolLogo(), std::optional<QString>("/logo.png"));
 }
 
 TEST_F(SignInModelTest, RefusedSignInShowsItsAlertAndKeepsTheTypedText) {
@@ -360,6 +394,17 @@ TEST_F(SignInModelTest, AStudentWithAWaitingSubjectLinkIsOfferedTheApp) {
     EXPECT_TRUE(model->studentAppNote().isEmpty());
 }
 
+TEST_F(SignInModelTest, WithoutAnOpenerTheAppIsReportedNotOpened) {
+    withOpener = false;
+    store.setReturnTo(QString("/l/toan-6a"));
+    auto model = readyToSubmit();
+    model->submit();
+    answerLogin({{"status", "STUDENT_USE_APP"}});
+    ASSERT_TRUE(model->studentAppAvailable());
+    model->openStudentApp();
+    EXPECT_EQ(model->studentAppNote(), text("signIn.studentAppFailed"));
+}
+
 TEST_F(SignInModelTest, NoAppOfferWithoutASubjectLink) {
     store.setReturnTo(QString("/lop/abc"));
     auto model = readyToSubmit();
@@ -383,6 +428,23 @@ TEST_F(SignInModelTest, SignedOutReasonBannerUntilTheNextSubmit) {
 
     store.setNotice(frame::SignInNotice::DeviceExpired);
     EXPECT_EQ(model->banner(), text("signIn.deviceExpired"));
+}
+
+TEST_F(SignInModelTest, TheSessionReadsReasonIsForgottenByTheWindowOnSubmit) {
+    cachedReason = QString("USER_CHOICE");
+    auto model = readyToSubmit();
+    EXPECT_EQ(model->banner(), text("signIn.reason.USER_CHOICE"));
+    EXPECT_EQ(model->bannerTone(), "info");
+    model->setPassword("");
+    model->submit();  // stopped at the empty password: the reason stays
+    EXPECT_EQ(forgotten, 0);
+    model->setPassword("Mat-khau 1");
+    model->submit();
+    EXPECT_EQ(forgotten, 1);
+    answerLogin({{"status", "INVALID_CREDENTIALS"}});
+    model->submit();
+    EXPECT_EQ(forgotten, 1);
+    EXPECT_TRUE(model->banner().isEmpty());
 }
 
 } // namespace
