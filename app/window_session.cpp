@@ -17,6 +17,7 @@
 #include "app/signin/session_hooks.h"
 #include "app/signin/sign_in_model.h"
 #include "app/signin/sign_out.h"
+#include "app/signin/student_app_link.h"
 #include "app/window_storage.h"
 #include "common/clock.h"
 #include "day/my_day/my_day_controller.h"
@@ -27,6 +28,7 @@
 #include "common/timer.h"
 #include "text/tables.h"
 
+#include <QDesktopServices>
 #include <QSettings>
 
 namespace vl {
@@ -311,6 +313,11 @@ void WindowSession::followSignIn(bool onSignIn) {
         bridge::SchoolMemory& schools = bridge_.memory();
         schools.rememberSchoolCode(code);
         if (!name.isEmpty()) schools.rememberRecentSchool(code, name, logoUrl);
+    };
+    setup.hooks.forgetSignedOutReason = [this] { cachedSignedOutReason_.reset(); };
+    // The student app's own link (checked against its exact form) goes to the system's handler.
+    setup.hooks.openStudentApp = [](const QString& url, std::function<void(bool)> done) {
+        done(signin::isStudentAppLink(url) && QDesktopServices::openUrl(QUrl(url)));
     };
     setup.hooks.assetUrl = [this](const QString& path) { return bridge_.bffAssetUrl(path); };
     setup.hooks.schoolWebAddress = [this](const QString& code) { return bridge_.schoolWebAddress(code); };
