@@ -1,6 +1,7 @@
 #include "day/my_day/upcoming_block.h"
 
 #include "app/api/cache/cached_api_client.h"
+#include "app/api/cache/row_diff.h"
 #include "app/api/cache/watched_query.h"
 #include "day/card_texts.h"
 #include "day/day_words.h"
@@ -18,13 +19,18 @@ QVariantList upcomingDayRows(const QList<MyDay>& days) {
     for (const MyDay& day : days) {
         const QList<Lesson> lessons = upcomingDayLessons(day);
         if (lessons.isEmpty()) continue;
+        // Two sessions of one school subject on one day share a card key: told apart here.
+        QStringList keys;
+        for (const Lesson& l : lessons) keys << (l.date.isEmpty() ? day.date : l.date) + QLatin1Char('/') + cardKey(l);
+        keys = api::cache::uniqueKeys(keys);
         QVariantList cards;
-        for (const Lesson& l : lessons) {
+        for (qsizetype i = 0; i < lessons.size(); ++i) {
+            const Lesson& l = lessons.at(i);
             const QString date = l.date.isEmpty() ? day.date : l.date;
             // Within one day a later session shares the earliest one's preparation (no counts here).
             const PrepLine prep = prepLine(l, {ownerTime(l, lessons), false, false, {}});
             cards.append(QVariantMap{
-                {QStringLiteral("key"), date + QLatin1Char('/') + cardKey(l)},
+                {QStringLiteral("key"), keys.at(i)},
                 {QStringLiteral("subjectId"), l.subjectId},
                 {QStringLiteral("date"), date},
                 {QStringLiteral("startTime"), l.startTime},
