@@ -60,6 +60,7 @@ TEST_F(ClientE2E, SignsInAsATeacherAndReachesMyDay) {
     ASSERT_TRUE(a().waitVisible("signIn.screen"));
     EXPECT_EQ(a().request({{"cmd", "route"}}).value("path").toString(), QStringLiteral("/dang-nhap"));
     ASSERT_TRUE(a().waitVisible("signIn.step1"));
+    ASSERT_TRUE(a().waitHidden("bootCover"));  // it takes the pointer until it has left
     EXPECT_EQ(textOf("signIn.schoolTitle"), QString::fromUtf8("Trường của bạn"));
 
     ASSERT_TRUE(a().request({{"cmd", "type"}, {"objectName", "signIn.code"}, {"text", "demo"}}).value("ok").toBool());

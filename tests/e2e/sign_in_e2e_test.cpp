@@ -35,6 +35,8 @@ protected:
     // Step 1 with the demo school, then the credentials, then the submit button.
     void signIn(const QString& username, const QString& password) {
         ASSERT_TRUE(a().waitVisible("signIn.step1"));
+        // The boot cover takes the pointer until it has left.
+        ASSERT_TRUE(a().waitHidden("bootCover"));
         ASSERT_TRUE(type("signIn.code", "demo"));
         ASSERT_TRUE(a().waitVisible("signIn.schoolCard"));
         ASSERT_TRUE(a().click("signIn.next").value("ok").toBool());
@@ -127,6 +129,7 @@ TEST(SignInE2ERevoked, APasswordResetDuringReadsInFlightSignsOutOnceWithItsBanne
     ASSERT_TRUE(client.start(server.graphqlUrl(), server.rtUrl()));
     auto& a = client.automation();
     ASSERT_TRUE(a.waitVisible("signIn.step1"));
+    ASSERT_TRUE(a.waitHidden("bootCover"));
     ASSERT_TRUE(a.request({{"cmd", "type"}, {"objectName", "signIn.code"}, {"text", "demo"}}).value("ok").toBool());
     ASSERT_TRUE(a.waitVisible("signIn.schoolCard"));
     ASSERT_TRUE(a.click("signIn.next").value("ok").toBool());
