@@ -154,6 +154,8 @@ TEST(AppStore, RecordsReachQmlAsMapsOrNull) {
     const QVariantMap pending = store.pendingValue().toMap();
     EXPECT_EQ(pending.value(QStringLiteral("fullName")).toString(), QStringLiteral("Trần An"));
     EXPECT_TRUE(pending.value(QStringLiteral("kind")).isNull());
+    // The slip password (even as a digest) stays out of the screens.
+    EXPECT_FALSE(pending.contains(QStringLiteral("slipPassword")));
 
     store.setFlash(Flash{Flash::Kind::Success, QStringLiteral("Đã lưu"), std::nullopt,
                          FlashReview{QStringLiteral("s"), QStringLiteral("cs"), std::nullopt}});
