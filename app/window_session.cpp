@@ -23,12 +23,14 @@
 #include "day/my_day/my_day_controller.h"
 #include "day/my_day/my_day_setup.h"
 #include "common/random.h"
+#include "rt/network_watch.h"
 #include "rt/rt_subprotocols.h"
 #include "rt/window_channel.h"
 #include "common/timer.h"
 #include "text/tables.h"
 
 #include <QDesktopServices>
+#include <QNetworkInformation>
 #include <QSettings>
 
 namespace vl {
@@ -322,6 +324,14 @@ void WindowSession::followSignIn(bool onSignIn) {
     setup.hooks.assetUrl = [this](const QString& path) { return bridge_.bffAssetUrl(path); };
     setup.hooks.schoolWebAddress = [this](const QString& code) { return bridge_.schoolWebAddress(code); };
     routeCrash_->guard(router_->address(), [&] { signIn_ = new signin::SignInModel(std::move(setup), this); });
+    // The network coming back looks up again the codes whose lookup failed.
+    if (signIn_ && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        signin::SignInModel* model = signIn_.data();
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, model,
+                [model](QNetworkInformation::Reachability reachability) {
+                    if (rt::networkAvailableFrom(int(reachability))) model->online();
+                });
+    }
     emit screensChanged();
 }
 
