@@ -1,6 +1,8 @@
 #pragma once
 // The rules a personal password must meet when it replaces the password printed on the account
 // slip. Checked while the user types; the server checks the same rules again.
+#include "common/password_rules.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -16,23 +18,10 @@ enum class PasswordRule {
     Slip,    // not empty and not the slip password (compared through slipPasswordDigest)
 };
 
-// The name parts the name rule looks at: the first and the last word of the full name (as
-// `nameWords` gives them: parentheses and trailing initials dropped), with everything but letters
-// removed. `family` is empty when the name has one word, or when both parts are the same without
-// diacritics and case; then only the given name is checked.
-struct PasswordNameParts {
-    QString family;
-    QString given;
-
-    bool operator==(const PasswordNameParts&) const = default;
-};
-PasswordNameParts passwordNameParts(const QString& fullName);
-
-// True when `password` contains `part` in the name rule's sense: compared without diacritics and
-// case, a part of 3 or more letters anywhere; a shorter one only as a whole letter run, runs being
-// split at every non-letter and between a lower-case and a following upper-case letter
-// ("MatKhau" gives "mat" and "khau").
-bool containsNamePart(const QString& password, const QString& part);
+// The name parts and the name test are the shared ones.
+using vl::PasswordNameParts;
+using vl::containsNamePart;
+using vl::passwordNameParts;
 
 struct PasswordRulesInput {
     std::optional<QString> kind;  // the account kind; STUDENT takes the student rules, anything else the adult ones

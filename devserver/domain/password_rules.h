@@ -2,6 +2,7 @@
 // The rules a personal password must meet when it replaces the password printed on the account
 // slip. The server checks them again on every first-password change and answers each unmet rule
 // as a field error of `newPassword`, in the order of the rules.
+#include "common/password_rules.h"
 #include "devserver/domain/domain_enums.h"
 
 #include <QString>
@@ -23,19 +24,10 @@ struct PasswordProblem {
     QString message;  // the fix text shown under the field
 };
 
-// The name parts the name rule looks at: the first and the last word of the full name (words as
-// `nameWords` gives them, with everything but letters removed). `family` is empty when the name
-// has one word, or when both words are the same without diacritics and case.
-struct PasswordNameParts {
-    QString family;
-    QString given;
-};
-PasswordNameParts passwordNameParts(const QString& fullName);
-
-// True when `candidate` contains a part of the name in the rule's sense: compared without
-// diacritics and case; a part of 3 or more letters anywhere, a shorter one only as a whole letter
-// run (runs split at every non-letter and between a lower-case and a following upper-case letter).
-bool containsNamePart(const QString& candidate, const QString& part);
+// The name parts and the name test are the client's own (one rule for both).
+using vl::PasswordNameParts;
+using vl::containsNamePart;
+using vl::passwordNameParts;
 
 // Every rule `candidate` fails, in the order of the rules.
 std::vector<PasswordProblem> passwordProblems(AccountKind kind, const QString& fullName,
