@@ -32,6 +32,7 @@
 #include <QDesktopServices>
 #include <QNetworkInformation>
 #include <QSettings>
+#include <stdexcept>
 
 namespace vl {
 
@@ -203,6 +204,9 @@ void WindowSession::followRoute() {
     followTicketScreens(screen);
     followSignIn(screen == QLatin1String("signIn"));
     followMyDay(screen == QLatin1String("myDay"));
+    // Development builds: a screen that fails while it is built, to show the crash screen.
+    if (screen == QLatin1String("crashPreview"))
+        routeCrash_->guard(router_->address(), [] { throw std::runtime_error("the crash preview failed on purpose"); });
 }
 
 void WindowSession::followMyDay(bool onMyDay) {

@@ -36,6 +36,7 @@ constexpr std::array kPatterns{
     Pattern{Route::QuizEditor, "/quizzes/$quizId"},
     Pattern{Route::Gallery, "/dev/ui"},
     Pattern{Route::BootPreview, "/dev/boot"},
+    Pattern{Route::CrashPreview, "/dev/crash"},
 };
 
 constexpr qsizetype kReviewSearchMax = 80;
@@ -140,6 +141,7 @@ QString routeName(Route route) {
     case Route::QuizEditor: return QStringLiteral("quizEditor");
     case Route::Gallery: return QStringLiteral("gallery");
     case Route::BootPreview: return QStringLiteral("boot");
+    case Route::CrashPreview: return QStringLiteral("crashPreview");
     case Route::NotFound: return QStringLiteral("notFound");
     }
     return QStringLiteral("notFound");
@@ -168,6 +170,7 @@ SessionRule sessionRule(Route route) {
     case Route::Join:
     case Route::Gallery:
     case Route::BootPreview:
+    case Route::CrashPreview:
     case Route::NotFound:
         return SessionRule::None;
     }
@@ -204,7 +207,9 @@ RouteMatch matchRoute(const QString& address, bool developerRoutes) {
     const QUrlQuery query(queryText);
 
     for (const Pattern& pattern : kPatterns) {
-        if ((pattern.route == Route::Gallery || pattern.route == Route::BootPreview) && !developerRoutes) continue;
+        const bool developerOnly = pattern.route == Route::Gallery || pattern.route == Route::BootPreview
+                                || pattern.route == Route::CrashPreview;
+        if (developerOnly && !developerRoutes) continue;
         RouteMatch match;
         if (!matchPattern(pattern, segments, match.params)) continue;
         match.route = pattern.route;

@@ -26,6 +26,7 @@ enum class Route {
     QuizEditor,     // /quizzes/$quizId
     Gallery,        // /dev/ui, developer builds only
     BootPreview,    // /dev/boot: the boot screen held on screen, developer builds only
+    CrashPreview,   // /dev/crash: a screen that fails to build, developer builds only
     NotFound,       // anything else
 };
 

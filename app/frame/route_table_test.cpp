@@ -75,6 +75,8 @@ TEST(RouteTable, DeveloperGalleryOnlyInDeveloperBuilds) {
     EXPECT_EQ(matchRoute(QStringLiteral("/dev/boot"), true).route, Route::BootPreview);
     EXPECT_EQ(routeName(Route::BootPreview), QStringLiteral("boot"));
     EXPECT_EQ(matchRoute(QStringLiteral("/dev/boot"), false).route, Route::NotFound);
+    EXPECT_EQ(matchRoute(QStringLiteral("/dev/crash"), true).route, Route::CrashPreview);
+    EXPECT_EQ(matchRoute(QStringLiteral("/dev/crash"), false).route, Route::NotFound);
 }
 
 TEST(RouteTable, ReviewSearchDropsUnknownValues) {
@@ -138,6 +140,7 @@ TEST(RouteTable, SessionRules) {
         {Route::QuizEditor, SessionRule::SignedInQuizGate},
         {Route::Gallery, SessionRule::None},
         {Route::BootPreview, SessionRule::None},
+        {Route::CrashPreview, SessionRule::None},
         {Route::NotFound, SessionRule::None},
     };
     for (const auto& c : cases) EXPECT_EQ(sessionRule(c.route), c.rule) << routeName(c.route).toStdString();

@@ -4,6 +4,7 @@
 #include "tests/support/dev_server_process.h"
 
 #include <QJsonArray>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +13,12 @@ class SignInE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        client.captureOutput();
         ASSERT_TRUE(client.start(server.graphqlUrl(), server.rtUrl()));
+    }
+    void TearDown() override {
+        // What the client printed, when it helps to see why a test failed.
+        if (HasFailure()) std::fprintf(stderr, "%s\n", qPrintable(client.output()));
     }
     vl::automation::Client& a() { return client.automation(); }
     QString textOf(const QString& name) { return a().read(name).value("text").toString(); }
@@ -159,4 +165,22 @@ TEST(SignInE2ERevoked, APasswordResetDuringReadsInFlightSignsOutOnceWithItsBanne
     EXPECT_EQ(a.read("session.token").value("text").toString(), QStringLiteral("none"));
     a.settle(500);
     EXPECT_EQ(client.output().count(QStringLiteral("[api] session lost")), 1) << client.output().toStdString();
+}
+
+// "Tải lại" on the crash screen rebuilds the window's session on the same address; the signed-in
+// session survives it.
+TEST_F(SignInE2E, ReloadFromTheCrashScreenRebuildsTheSessionAndKeepsTheSignIn) {
+    ASSERT_TRUE(a().waitVisible("signIn.screen"));
+    signIn("huong.nguyen", "Bangxanh2025");
+    ASSERT_TRUE(a().waitVisible("myDay.cards", 15000));
+    ASSERT_TRUE(a().navigate("/dev/crash").value("ok").toBool());
+    ASSERT_TRUE(a().waitVisible("routeCrash.screen"));
+    ASSERT_TRUE(a().click("routeCrash.state.action").value("ok").toBool());
+    // The new session opens the same address, which fails again on purpose.
+    ASSERT_TRUE(a().waitVisible("routeCrash.screen"));
+    EXPECT_EQ(path(), QStringLiteral("/dev/crash"));
+    EXPECT_EQ(client.output().count(QStringLiteral("[route-crash] /dev/crash")), 2);
+    ASSERT_TRUE(a().navigate("/").value("ok").toBool());
+    ASSERT_TRUE(a().waitVisible("myDay.cards", 15000));
+    EXPECT_EQ(a().read("session.token").value("text").toString(), QStringLiteral("stored"));
 }

@@ -111,7 +111,10 @@ bool signInAndKit(Tour& t) {
         && t.navigate(QStringLiteral("/khong-co-trang-nay"))
         && t.waitFor(QStringLiteral("notFound.screen")) && t.shot(QStringLiteral("08-not-found"))
         && t.navigate(QStringLiteral("/dev/boot"))
-        && t.waitFor(QStringLiteral("boot.screen")) && t.shot(QStringLiteral("09-boot"));
+        && t.waitFor(QStringLiteral("boot.screen")) && t.shot(QStringLiteral("09-boot"))
+        && t.waitFor(QStringLiteral("boot.slow"), 20000) && t.shot(QStringLiteral("09-boot-slow"))
+        && t.navigate(QStringLiteral("/dev/crash"))
+        && t.waitFor(QStringLiteral("routeCrash.screen")) && t.shot(QStringLiteral("09-route-crash"));
 }
 
 // The session read fails at start: the boot error.

@@ -68,6 +68,8 @@ Item {
             visible: root.actionText.length > 0
             ActionButton {
                 id: actionButton
+                // "<state>.action", so the automation driver can press it.
+                objectName: root.objectName.length > 0 ? root.objectName + ".action" : ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 kind: root.tone === "danger" ? "primary" : "secondary"
