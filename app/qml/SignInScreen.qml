@@ -161,7 +161,7 @@ Rectangle {
                         placeholderText: screen.model.codePlaceholder
                         text: screen.model.code
                         errorText: screen.model.codeHintIsError ? screen.model.codeHint : ""
-                        onTextChanged: screen.model.setCode(text)
+                        onTextEdited: screen.model.setCode(text)
                         onActiveFocusChanged: if (!activeFocus) screen.model.leaveCode()
                         onAccepted: screen.model.next()
                     }
@@ -248,7 +248,7 @@ Rectangle {
                         text: screen.model.username
                         errorText: screen.model.usernameError
                         enabled: !screen.model.busy
-                        onTextChanged: screen.model.setUsername(text)
+                        onTextEdited: screen.model.setUsername(text)
                         onAccepted: passwordField.input.forceActiveFocus()
                     }
                     TextField {

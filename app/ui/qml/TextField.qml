@@ -20,6 +20,8 @@ FocusScope {
     property bool _revealed: false
 
     signal accepted()
+    // The user changed the text (typing, pasting); not sent when a binding or script sets it.
+    signal textEdited()
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight
@@ -71,6 +73,7 @@ FocusScope {
                 echoMode: root.password && !root._revealed ? TextInput.Password : TextInput.Normal
                 background: null
                 onAccepted: root.accepted()
+                onTextEdited: root.textEdited()
 
                 Accessible.name: root.label.length > 0 ? root.label : root.placeholderText
                 Accessible.description: root.errorText
