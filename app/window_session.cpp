@@ -31,7 +31,6 @@
 
 #include <QDesktopServices>
 #include <QNetworkInformation>
-#include <QSettings>
 #include <stdexcept>
 
 namespace vl {
@@ -223,19 +222,9 @@ void WindowSession::followMyDay(bool onMyDay) {
     setup.timers = &QtTimerFactory::instance();
     setup.clock = &SystemClock::instance();
     setup.texts = &appTable();
-    // The computer's storage: the application's settings file.
-    const QString ini = bridge_.memory().settingsPath();
-    setup.localStorage.read = [ini](const QString& key) -> std::optional<QString> {
-        QSettings settings(ini, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError || !settings.contains(key)) return std::nullopt;
-        return settings.value(key).toString();
-    };
-    setup.localStorage.write = [ini](const QString& key, const QString& value) {
-        QSettings settings(ini, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError) return;
-        settings.setValue(key, value);
-        settings.sync();
-    };
+    // The computer's storage: the application's settings file, through the school memory.
+    setup.localStorage.read = [this](const QString& key) { return bridge_.memory().value(key); };
+    setup.localStorage.write = [this](const QString& key, const QString& value) { bridge_.memory().setValue(key, value); };
     setup.windowStorage.read = [this](const QString& key) { return storage_.value(key); };
     setup.windowStorage.write = [this](const QString& key, const QVariant& value) { storage_.setValue(key, value); };
     setup.windowStorage.remove = [this](const QString& key) { storage_.remove(key); };

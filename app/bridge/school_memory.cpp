@@ -15,10 +15,10 @@ QString SchoolMemory::read(const char* key) const {
     return settings.value(QLatin1String(key)).toString();
 }
 
-void SchoolMemory::write(const char* key, const QString& value) {
+void SchoolMemory::write(const QString& key, const QString& value) {
     QSettings settings(path_, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) return;
-    settings.setValue(QLatin1String(key), value);
+    settings.setValue(key, value);
     settings.sync();  // a failed write is ignored
 }
 
@@ -28,6 +28,14 @@ void SchoolMemory::remove(const char* key) {
     settings.remove(QLatin1String(key));
     settings.sync();
 }
+
+std::optional<QString> SchoolMemory::value(const QString& key) const {
+    QSettings settings(path_, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError || !settings.contains(key)) return std::nullopt;
+    return settings.value(key).toString();
+}
+
+void SchoolMemory::setValue(const QString& key, const QString& value) { write(key, value); }
 
 QString SchoolMemory::rememberedSchoolCode() const { return read(kSchoolCodeKey); }
 

@@ -33,11 +33,16 @@ public:
     // The reason of a fresh note; a malformed or expired note is deleted and gives no value.
     std::optional<QString> rememberedSignedOut();
 
+    // Other small values the screens keep on this computer (the coming-days block's open state…),
+    // in the same settings file. No value when absent or when the settings cannot be read.
+    std::optional<QString> value(const QString& key) const;
+    void setValue(const QString& key, const QString& value);
+
     const QString& settingsPath() const { return path_; }
 
 private:
     QString read(const char* key) const;
-    void write(const char* key, const QString& value);
+    void write(const QString& key, const QString& value);
     void remove(const char* key);
 
     QString path_;

@@ -99,6 +99,14 @@ TEST_F(SchoolMemoryTest, NullReasonDeletesTheNote) {
     EXPECT_EQ(memory.rememberedSignedOut(), std::nullopt);
 }
 
+TEST_F(SchoolMemoryTest, OtherValuesAreKeptInTheSameFile) {
+    EXPECT_EQ(memory.value("velinora.upcomingOpen"), std::nullopt);
+    memory.setValue("velinora.upcomingOpen", "1");
+    EXPECT_EQ(memory.value("velinora.upcomingOpen"), QString("1"));
+    EXPECT_EQ(stored("velinora.upcomingOpen"), "1");
+    EXPECT_EQ(SchoolMemory(path(), clock).value("velinora.upcomingOpen"), QString("1")) << "survives a restart";
+}
+
 TEST(SchoolMemoryUnavailable, ReadsGiveEmptyValuesAndWritesAreSkipped) {
     QTemporaryDir dir;
     vl::testing::FakeClock clock;
@@ -107,6 +115,8 @@ TEST(SchoolMemoryUnavailable, ReadsGiveEmptyValuesAndWritesAreSkipped) {
     memory.rememberSchoolCode("a");
     memory.rememberRecentSchool("a", "A", {});
     memory.rememberSignedOut("LOCKED");
+    memory.setValue("k", "v");
+    EXPECT_EQ(memory.value("k"), std::nullopt);
     EXPECT_EQ(memory.rememberedSchoolCode(), "");
     EXPECT_TRUE(memory.recentSchools().isEmpty());
     EXPECT_EQ(memory.rememberedSignedOut(), std::nullopt);
