@@ -58,12 +58,13 @@ QObject* WindowSession::deviceLimitObject() const { return deviceLimit_.data(); 
 QObject* WindowSession::signOutObject() const { return signOut_; }
 QObject* WindowSession::myDayObject() const { return myDay_.data(); }
 
+QObject* WindowSession::bootCoverObject() const { return bootCover_; }
+QObject* WindowSession::routeCrashObject() const { return routeCrash_; }
+
 void WindowSession::setWindowVisible(bool visible) {
     windowVisible_ = visible;
     if (myDay_) myDay_->setWindowVisible(visible);
 }
-QObject* WindowSession::bootCoverObject() const { return bootCover_; }
-QObject* WindowSession::routeCrashObject() const { return routeCrash_; }
 
 void WindowSession::createFrame(frame::BootCover::FrameHook nextFrame) {
     bridge::SchoolMemory& memory = bridge_.memory();
@@ -99,20 +100,14 @@ void WindowSession::createFrame(frame::BootCover::FrameHook nextFrame) {
     hooks.resetStore = [this] { store_->reset(); };
     hooks.setSignedOut = [this](api::SignedOutReason reason) { store_->setSignedOut(api::wireName(reason)); };
     hooks.clearCache = [this] { cached_->clear(); };
-    hooks.navigate = [this](const QString& route) {
-        leaveSession();
-        router_->replace(route);
-    };
+    hooks.navigate = [this](const QString& route) { leaveSessionFor(route); };
     api_->setSessionLostHooks(std::move(hooks));
 
     signin::SignOutHooks out;
     out.deleteToken = [this] { credentials_->deleteToken(); };
     out.resetStore = [this] { store_->reset(); };
     out.clearCache = [this] { cached_->clear(); };
-    out.navigate = [this](const QString& route) {
-        leaveSession();
-        router_->replace(route);
-    };
+    out.navigate = [this](const QString& route) { leaveSessionFor(route); };
     signOut_ = new signin::SignOut(api_, QtTimerFactory::instance(), std::move(out), this);
     // The channel closes before the sign-out request leaves.
     connect(signOut_, &signin::SignOut::busyChanged, this, [this] {
@@ -128,11 +123,11 @@ void WindowSession::start(const QString& address) {
     readSession();
 }
 
-void WindowSession::leaveSession() {
+void WindowSession::leaveSessionFor(const QString& route) {
     cachedSignedOutReason_.reset();
-    setViewer({});
     channel_->stop();
     router_->setSession(frame::SessionState::signedOut());
+    router_->replace(route);
 }
 
 signin::SessionHooks WindowSession::sessionHooks() {
@@ -147,12 +142,6 @@ signin::SessionHooks WindowSession::sessionHooks() {
         else router_->push(route);
     };
     return h;
-}
-
-void WindowSession::setViewer(const QJsonObject& viewer) {
-    if (viewer == viewer_) return;
-    viewer_ = viewer;
-    emit viewerChanged();
 }
 
 void WindowSession::readSession() {
@@ -173,12 +162,10 @@ void WindowSession::readSession() {
             const QJsonValue me = result.data.value(QStringLiteral("me"));
             if (me.isObject()) {
                 cachedSignedOutReason_.reset();
-                setViewer(me.toObject());
                 channel_->start();
                 router_->setSession(frame::SessionState::signedIn());
                 return;
             }
-            setViewer({});
             channel_->stop();
             const QJsonValue raw = result.data.value(QStringLiteral("signedOutReason"));
             std::optional<QString> reason;

@@ -6,10 +6,8 @@
 #include "app/frame/boot_cover_controller.h"
 
 #include <QObject>
-#include <QJsonObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -35,8 +33,6 @@ class WindowSession : public QObject {
     Q_PROPERTY(QObject* myDay READ myDayObject NOTIFY screensChanged)
     // Sign-out, offered by the signed-in screens.
     Q_PROPERTY(QObject* signOut READ signOutObject CONSTANT)
-    // The viewer of the last session read (ViewerFields); empty when signed out.
-    Q_PROPERTY(QVariantMap viewer READ viewerMap NOTIFY viewerChanged)
     // The cover over the first screen, released by the frame's rules.
     Q_PROPERTY(QObject* bootCover READ bootCoverObject CONSTANT)
     // The crash state of the screen on show.
@@ -65,7 +61,6 @@ public:
     void setWindowVisible(bool visible);
     // The window's control channel (the live screens' session channels mount on its client).
     rt::WindowChannel* channel() const { return channel_; }
-    QVariantMap viewerMap() const { return viewer_.toVariantMap(); }
     QObject* bootCoverObject() const;
     QObject* routeCrashObject() const;
 
@@ -74,7 +69,6 @@ public:
 
 signals:
     void screensChanged();
-    void viewerChanged();
     void restartRequested();
 
 private:
@@ -83,9 +77,9 @@ private:
     void readSession();
     void followRoute();
     void signedIn();
-    void setViewer(const QJsonObject& viewer);
-    // The window is signed out: the routes see no viewer and the control channel stops.
-    void leaveSession();
+    // The window is signed out (session lost, sign-out): the routes see no viewer, the control
+    // channel stops, and the window goes to `route`.
+    void leaveSessionFor(const QString& route);
     signin::SessionHooks sessionHooks();
     // Builds the model of the screen on show and drops the models of screens no longer shown.
     void followTicketScreens(const QString& screen);
@@ -111,7 +105,6 @@ private:
     QPointer<day::MyDayController> myDay_;
     bool windowVisible_ = true;
     std::optional<QString> cachedSignedOutReason_;
-    QJsonObject viewer_;
     quint64 readSerial_ = 0;
 };
 
