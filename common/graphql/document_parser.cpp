@@ -17,18 +17,9 @@ bool isTypeSystemKeyword(QStringView word) {
 
 class DocumentParser {
 public:
-    DocumentParser(QStringView source, const ParseLimits& limits) : p_(source, limits) {}
+    explicit DocumentParser(ParserCore& core) : p_(core) {}
 
-    Document parse() {
-        Document document;
-        p_.start();
-        do {
-            parseDefinition(document);
-        } while (!p_.peek(TokenKind::End));
-        return document;
-    }
-
-private:
+    // Reads one top-level definition into document.
     void parseDefinition(Document& document) {
         if (p_.peek(TokenKind::BraceL)) {
             OperationDefinition op;
@@ -57,6 +48,7 @@ private:
         p_.unexpected();
     }
 
+private:
     OperationDefinition parseOperation() {
         OperationDefinition op;
         op.location = p_.token().location;
@@ -148,19 +140,13 @@ private:
         return selection;
     }
 
-    ParserCore p_;
+    ParserCore& p_;
 };
 
 } // namespace
 
 ParseResult<Document> parseDocument(QStringView source, const ParseLimits& limits) {
-    ParseResult<Document> result;
-    try {
-        result.value = DocumentParser(source, limits).parse();
-    } catch (const ParserCore::Failure& failure) {
-        result.error = failure.error;
-    }
-    return result;
+    return parseDefinitions<DocumentParser, Document>(source, limits);
 }
 
 } // namespace vl::gql

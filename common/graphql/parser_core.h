@@ -1,6 +1,7 @@
 #pragma once
 // Internal: token cursor and the grammar shared by both document parsers (values, types,
-// arguments, directives). Failures are thrown as ParserCore::Failure and caught at the entry points.
+// arguments, directives), and the driver that runs one of them over a whole document.
+// Failures are thrown as ParserCore::Failure and caught by parseDefinitions.
 #include "common/graphql/ast.h"
 #include "common/graphql/lexer.h"
 #include "common/graphql/parser.h"
@@ -59,5 +60,26 @@ private:
     int tokens_ = 0;
     int depth_ = 0;
 };
+
+// Parses source as one or more definitions up to the end: Grammar is built on the token cursor
+// and its parseDefinition(DocumentType&) reads one definition into the document. A Failure thrown
+// on the way becomes the result's error.
+template <class Grammar, class DocumentType>
+ParseResult<DocumentType> parseDefinitions(QStringView source, const ParseLimits& limits) {
+    ParseResult<DocumentType> result;
+    try {
+        ParserCore core(source, limits);
+        Grammar grammar(core);
+        DocumentType document;
+        core.start();
+        do {
+            grammar.parseDefinition(document);
+        } while (!core.peek(TokenKind::End));
+        result.value = std::move(document);
+    } catch (const ParserCore::Failure& failure) {
+        result.error = failure.error;
+    }
+    return result;
+}
 
 } // namespace vl::gql

@@ -7,6 +7,7 @@
 #include "common/testing/qt_printers.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -113,51 +114,69 @@ TEST(GraphqlParser, DecodesStrings) {
     }
 }
 
+enum Grammar { Executable, TypeSystem };
+
+// The error parsing source with the grammar reports, or nothing when the source parses.
+std::optional<Error> parseError(Grammar grammar, const QString& source) {
+    const auto errorOf = [](const auto& parsed) { return parsed.ok() ? std::nullopt : std::optional<Error>(parsed.error); };
+    return grammar == Executable ? errorOf(parseDocument(source)) : errorOf(parseTypeSystem(source));
+}
+
 TEST(GraphqlParser, RejectsInvalidDocumentsWithLineAndColumn) {
     const struct {
+        Grammar grammar;
         const char* source;
         int line;
         int column;
         const char* message;
     } rows[] = {
-        {"", 1, 1, "Syntax Error: Unexpected <EOF>."},
-        {"{", 1, 2, "Syntax Error: Expected Name, found <EOF>."},
-        {"{ me { } }", 1, 8, "Syntax Error: Expected Name, found \"}\"."},
-        {"{ a }}", 1, 6, "Syntax Error: Unexpected \"}\"."},
-        {"{ a(x: ) }", 1, 8, "Syntax Error: Unexpected \")\"."},
-        {"{ a() }", 1, 5, "Syntax Error: Expected Name, found \")\"."},
-        {"query Q($a: Int = $b) { a }", 1, 19, "Syntax Error: Unexpected variable \"$b\" in constant value."},
-        {"query Q($a) { a }", 1, 11, "Syntax Error: Expected \":\", found \")\"."},
-        {"query Q($a: [Int) { a }", 1, 17, "Syntax Error: Expected \"]\", found \")\"."},
-        {"{ a(x: {b: 1, c}) }", 1, 16, "Syntax Error: Expected \":\", found \"}\"."},
-        {"{ a(x: [1, 2) }", 1, 13, "Syntax Error: Unexpected \")\"."},
-        {"{ a @ }", 1, 7, "Syntax Error: Expected Name, found \"}\"."},
-        {"{ ...on { a } }", 1, 9, "Syntax Error: Expected Name, found \"{\"."},
-        {"fragment on on T { a }", 1, 10, "Syntax Error: Unexpected Name \"on\"."},
-        {"{ a(x: \"open) }", 1, 16, "Syntax Error: Unterminated string."},
-        {"{ a(x: \"line\nbreak\") }", 1, 13, "Syntax Error: Unterminated string."},
-        {"{ a(x: \"\"\"never closed) }", 1, 26, "Syntax Error: Unterminated string."},
-        {"{ a(x: \"\\q\") }", 1, 9, "Syntax Error: Invalid character escape sequence: \"\\q\"."},
-        {"{ a(x: \"\\uD800\") }", 1, 9, "Syntax Error: Invalid Unicode escape sequence: \"\\uD800\"."},
-        {"{ a(x: \"\\u12\") }", 1, 9, "Syntax Error: Invalid Unicode escape sequence: \"\\u12\")\"."},
-        {"{ a(x: 01) }", 1, 9, "Syntax Error: Invalid number, unexpected digit after 0: \"1\"."},
-        {"{ a(x: 1.) }", 1, 10, "Syntax Error: Invalid number, expected digit but got: \")\"."},
-        {"{ a(x: 1a) }", 1, 9, "Syntax Error: Invalid number, expected digit but got: \"a\"."},
-        {"{ a(x: -) }", 1, 9, "Syntax Error: Invalid number, expected digit but got: \")\"."},
-        {"{ a(x: .5) }", 1, 8, "Syntax Error: Unexpected character: \".\"."},
-        {"{ a }\n  %", 2, 3, "Syntax Error: Unexpected character: \"%\"."},
-        {"{ a \x07 }", 1, 5, "Syntax Error: Unexpected character: U+0007."},
-        {"query Q {\r\n  a(x: 1.e)\r\n}", 2, 10, "Syntax Error: Invalid number, expected digit but got: \"e\"."},
-        {"type Query { a: Int }", 1, 1, "Syntax Error: Type system definitions are not allowed in an executable document (\"type\")."},
-        {"\"doc\" query { a }", 1, 1, "Syntax Error: Descriptions are not allowed in an executable document."},
+        {Executable, "", 1, 1, "Syntax Error: Unexpected <EOF>."},
+        {Executable, "{", 1, 2, "Syntax Error: Expected Name, found <EOF>."},
+        {Executable, "{ me { } }", 1, 8, "Syntax Error: Expected Name, found \"}\"."},
+        {Executable, "{ a }}", 1, 6, "Syntax Error: Unexpected \"}\"."},
+        {Executable, "{ a(x: ) }", 1, 8, "Syntax Error: Unexpected \")\"."},
+        {Executable, "{ a() }", 1, 5, "Syntax Error: Expected Name, found \")\"."},
+        {Executable, "query Q($a: Int = $b) { a }", 1, 19, "Syntax Error: Unexpected variable \"$b\" in constant value."},
+        {Executable, "query Q($a) { a }", 1, 11, "Syntax Error: Expected \":\", found \")\"."},
+        {Executable, "query Q($a: [Int) { a }", 1, 17, "Syntax Error: Expected \"]\", found \")\"."},
+        {Executable, "{ a(x: {b: 1, c}) }", 1, 16, "Syntax Error: Expected \":\", found \"}\"."},
+        {Executable, "{ a(x: [1, 2) }", 1, 13, "Syntax Error: Unexpected \")\"."},
+        {Executable, "{ a @ }", 1, 7, "Syntax Error: Expected Name, found \"}\"."},
+        {Executable, "{ ...on { a } }", 1, 9, "Syntax Error: Expected Name, found \"{\"."},
+        {Executable, "fragment on on T { a }", 1, 10, "Syntax Error: Unexpected Name \"on\"."},
+        {Executable, "{ a(x: \"open) }", 1, 16, "Syntax Error: Unterminated string."},
+        {Executable, "{ a(x: \"line\nbreak\") }", 1, 13, "Syntax Error: Unterminated string."},
+        {Executable, "{ a(x: \"\"\"never closed) }", 1, 26, "Syntax Error: Unterminated string."},
+        {Executable, "{ a(x: \"\\q\") }", 1, 9, "Syntax Error: Invalid character escape sequence: \"\\q\"."},
+        {Executable, "{ a(x: \"\\uD800\") }", 1, 9, "Syntax Error: Invalid Unicode escape sequence: \"\\uD800\"."},
+        {Executable, "{ a(x: \"\\u12\") }", 1, 9, "Syntax Error: Invalid Unicode escape sequence: \"\\u12\")\"."},
+        {Executable, "{ a(x: 01) }", 1, 9, "Syntax Error: Invalid number, unexpected digit after 0: \"1\"."},
+        {Executable, "{ a(x: 1.) }", 1, 10, "Syntax Error: Invalid number, expected digit but got: \")\"."},
+        {Executable, "{ a(x: 1a) }", 1, 9, "Syntax Error: Invalid number, expected digit but got: \"a\"."},
+        {Executable, "{ a(x: -) }", 1, 9, "Syntax Error: Invalid number, expected digit but got: \")\"."},
+        {Executable, "{ a(x: .5) }", 1, 8, "Syntax Error: Unexpected character: \".\"."},
+        {Executable, "{ a }\n  %", 2, 3, "Syntax Error: Unexpected character: \"%\"."},
+        {Executable, "{ a \x07 }", 1, 5, "Syntax Error: Unexpected character: U+0007."},
+        {Executable, "query Q {\r\n  a(x: 1.e)\r\n}", 2, 10, "Syntax Error: Invalid number, expected digit but got: \"e\"."},
+        {Executable, "type Query { a: Int }", 1, 1, "Syntax Error: Type system definitions are not allowed in an executable document (\"type\")."},
+        {Executable, "\"doc\" query { a }", 1, 1, "Syntax Error: Descriptions are not allowed in an executable document."},
+        {TypeSystem, "type Query { }", 1, 14, "Syntax Error: Expected Name, found \"}\"."},
+        {TypeSystem, "type Query { a }", 1, 16, "Syntax Error: Expected \":\", found \"}\"."},
+        {TypeSystem, "enum E { A true }", 1, 12, "Syntax Error: true is reserved and cannot be used for an enum value."},
+        {TypeSystem, "query { a }", 1, 1, "Syntax Error: Operations and fragments are not allowed in a type system document."},
+        {TypeSystem, "{ a }", 1, 1, "Syntax Error: Operations are not allowed in a type system document."},
+        {TypeSystem, "type T { a(x: Int = $v): Int }", 1, 21, "Syntax Error: Unexpected variable \"$v\" in constant value."},
+        {TypeSystem, "directive @d on FIELD | NOWHERE", 1, 25, "Syntax Error: Unexpected Name \"NOWHERE\"."},
+        {TypeSystem, "schema { query: Q, other: O }", 1, 20, "Syntax Error: Unexpected Name \"other\"."},
+        {TypeSystem, "\"doc\" extend type T { a: Int }", 1, 7, "Syntax Error: Unexpected Name \"extend\"."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.source);
-        const ParseResult<Document> parsed = parseDocument(QString::fromUtf8(row.source));
-        ASSERT_FALSE(parsed.ok());
-        EXPECT_EQ(parsed.error.message, QString::fromUtf8(row.message));
-        ASSERT_EQ(parsed.error.locations.size(), 1u);
-        EXPECT_EQ(parsed.error.locations[0], (SourceLocation{row.line, row.column}));
+        const std::optional<Error> error = parseError(row.grammar, QString::fromUtf8(row.source));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, QString::fromUtf8(row.message));
+        ASSERT_EQ(error->locations.size(), 1u);
+        EXPECT_EQ(error->locations[0], (SourceLocation{row.line, row.column}));
     }
 }
 
@@ -255,33 +274,6 @@ TEST(GraphqlParser, ParsesTypeSystemExtensionsAndVariants) {
     EXPECT_TRUE(doc.types[5].extension);
     EXPECT_TRUE(doc.schemas[0].extension);
     EXPECT_TRUE(doc.directives[0].repeatable);
-}
-
-TEST(GraphqlParser, RejectsInvalidTypeSystemDocuments) {
-    const struct {
-        const char* source;
-        int line;
-        int column;
-        const char* message;
-    } rows[] = {
-        {"type Query { }", 1, 14, "Syntax Error: Expected Name, found \"}\"."},
-        {"type Query { a }", 1, 16, "Syntax Error: Expected \":\", found \"}\"."},
-        {"enum E { A true }", 1, 12, "Syntax Error: true is reserved and cannot be used for an enum value."},
-        {"query { a }", 1, 1, "Syntax Error: Operations and fragments are not allowed in a type system document."},
-        {"{ a }", 1, 1, "Syntax Error: Operations are not allowed in a type system document."},
-        {"type T { a(x: Int = $v): Int }", 1, 21, "Syntax Error: Unexpected variable \"$v\" in constant value."},
-        {"directive @d on FIELD | NOWHERE", 1, 25, "Syntax Error: Unexpected Name \"NOWHERE\"."},
-        {"schema { query: Q, other: O }", 1, 20, "Syntax Error: Unexpected Name \"other\"."},
-        {"\"doc\" extend type T { a: Int }", 1, 7, "Syntax Error: Unexpected Name \"extend\"."},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.source);
-        const ParseResult<TypeSystemDocument> parsed = parseTypeSystem(QString::fromUtf8(row.source));
-        ASSERT_FALSE(parsed.ok());
-        EXPECT_EQ(parsed.error.message, QString::fromUtf8(row.message));
-        ASSERT_EQ(parsed.error.locations.size(), 1u);
-        EXPECT_EQ(parsed.error.locations[0], (SourceLocation{row.line, row.column}));
-    }
 }
 
 } // namespace

@@ -9,26 +9,9 @@ namespace {
 
 class SdlParser {
 public:
-    SdlParser(QStringView source, const ParseLimits& limits) : p_(source, limits) {}
+    explicit SdlParser(ParserCore& core) : p_(core) {}
 
-    TypeSystemDocument parse() {
-        TypeSystemDocument document;
-        p_.start();
-        do {
-            parseDefinition(document);
-        } while (!p_.peek(TokenKind::End));
-        return document;
-    }
-
-private:
-    QString parseDescription() {
-        if (!p_.peek(TokenKind::String) && !p_.peek(TokenKind::BlockString))
-            return {};
-        QString text = p_.token().value;
-        p_.advance();
-        return text;
-    }
-
+    // Reads one top-level definition into document.
     void parseDefinition(TypeSystemDocument& document) {
         const SourceLocation start = p_.token().location;
         const bool described = p_.peek(TokenKind::String) || p_.peek(TokenKind::BlockString);
@@ -105,6 +88,15 @@ private:
             p_.unexpected();
         }
         document.types.push_back(std::move(type));
+    }
+
+private:
+    QString parseDescription() {
+        if (!p_.peek(TokenKind::String) && !p_.peek(TokenKind::BlockString))
+            return {};
+        QString text = p_.token().value;
+        p_.advance();
+        return text;
     }
 
     SchemaDefinition parseSchema() {
@@ -233,19 +225,13 @@ private:
         return values;
     }
 
-    ParserCore p_;
+    ParserCore& p_;
 };
 
 } // namespace
 
 ParseResult<TypeSystemDocument> parseTypeSystem(QStringView source, const ParseLimits& limits) {
-    ParseResult<TypeSystemDocument> result;
-    try {
-        result.value = SdlParser(source, limits).parse();
-    } catch (const ParserCore::Failure& failure) {
-        result.error = failure.error;
-    }
-    return result;
+    return parseDefinitions<SdlParser, TypeSystemDocument>(source, limits);
 }
 
 } // namespace vl::gql
