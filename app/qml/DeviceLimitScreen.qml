@@ -28,14 +28,10 @@ Rectangle {
         spacing: 0
 
         SchoolBannerPanel {
-            objectName: "deviceLimit.banner"
+            objectNamePrefix: "deviceLimit"
             Layout.fillHeight: true
             Layout.preferredWidth: Math.round(screen.width * 0.42)
-            greeting: screen.model.greeting
-            today: screen.model.today
-            schoolName: screen.model.schoolName
-            schoolLogo: screen.model.schoolLogo
-            heroTitle: screen.model.heroTitle
+            model: screen.model.schoolBanner
             heroText: screen.texts.t("deviceLimit.heroText")
             footer: screen.texts.t("signIn.footer")
         }

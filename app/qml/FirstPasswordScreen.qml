@@ -27,14 +27,10 @@ Rectangle {
         spacing: 0
 
         SchoolBannerPanel {
-            objectName: "firstPassword.banner"
+            objectNamePrefix: "firstPassword"
             Layout.fillHeight: true
             Layout.preferredWidth: Math.round(screen.width * 0.42)
-            greeting: screen.model.greeting
-            today: screen.model.today
-            schoolName: screen.model.schoolName
-            schoolLogo: screen.model.schoolLogo
-            heroTitle: screen.texts.t("firstPassword.heroTitle")
+            model: screen.model.schoolBanner
             heroText: screen.texts.t("firstPassword.heroText")
             footer: screen.texts.t("signIn.footer")
         }

@@ -2,19 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
 
-// The school banner on the left of the sign-in screens: greeting, the school's name (or the
-// screen's hero title while the school is not known), today's date, the hero text while the
-// school is not known, the logo with its name, and the footer.
+// The school banner on the left of the sign-in screens: greeting, the banner's title (the
+// school's name, or the screen's hero title while the school is not known), today's date, the
+// hero text while the school is not known, the logo with its name, and the footer.
+// `model` is the screen model's `schoolBanner`; the parts are named `<prefix>.banner`,
+// `<prefix>.bannerLogo`, `<prefix>.greeting`, `<prefix>.bannerTitle` and `<prefix>.date`.
 Rectangle {
     id: banner
-    property string greeting: ""
-    property string today: ""
-    property string schoolName: ""
-    property string schoolLogo: ""
-    property string heroTitle: ""
+    required property var model
+    required property string objectNamePrefix
     property string heroText: ""
     property string footer: ""
 
+    objectName: objectNamePrefix + ".banner"
     color: Theme.accent
 
     ColumnLayout {
@@ -25,40 +25,40 @@ Rectangle {
         spacing: Theme.space16
 
         Image {
-            objectName: "schoolBanner.logo"
-            readonly property bool wanted: banner.schoolName.length > 0 && banner.schoolLogo.length > 0
+            objectName: banner.objectNamePrefix + ".bannerLogo"
+            readonly property bool wanted: banner.model.schoolName.length > 0 && banner.model.schoolLogo.length > 0
             // A logo that fails to load leaves the space to the school's name.
             visible: wanted && status !== Image.Error
-            source: wanted ? banner.schoolLogo : ""
+            source: wanted ? banner.model.schoolLogo : ""
             Layout.preferredWidth: 72
             Layout.preferredHeight: 72
             fillMode: Image.PreserveAspectFit
             asynchronous: true
         }
         UiText {
-            objectName: "schoolBanner.greeting"
-            text: banner.greeting
+            objectName: banner.objectNamePrefix + ".greeting"
+            text: banner.model.greeting
             variant: "bodyStrong"
             color: Theme.inkOnDark
             opacity: 0.85
         }
         UiText {
-            objectName: "schoolBanner.title"
+            objectName: banner.objectNamePrefix + ".bannerTitle"
             Layout.fillWidth: true
-            text: banner.schoolName.length > 0 ? banner.schoolName : banner.heroTitle
+            text: banner.model.title
             variant: "display"
             wrapMode: Text.WordWrap
             color: Theme.inkOnFill
         }
         UiText {
-            objectName: "schoolBanner.date"
-            text: banner.today
+            objectName: banner.objectNamePrefix + ".date"
+            text: banner.model.today
             color: Theme.inkOnDark
             opacity: 0.85
         }
         UiText {
             Layout.fillWidth: true
-            visible: banner.schoolName.length === 0 && text.length > 0
+            visible: banner.model.schoolName.length === 0 && text.length > 0
             text: banner.heroText
             wrapMode: Text.WordWrap
             color: Theme.inkOnDark

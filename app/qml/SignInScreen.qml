@@ -25,71 +25,13 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        // The school banner.
-        Rectangle {
-            objectName: "signIn.banner"
+        SchoolBannerPanel {
+            objectNamePrefix: "signIn"
             Layout.fillHeight: true
             Layout.preferredWidth: Math.round(screen.width * 0.42)
-            color: Theme.accent
-
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.margins: Theme.space48
-                spacing: Theme.space16
-
-                Image {
-                    id: bannerLogo
-                    objectName: "signIn.bannerLogo"
-                    readonly property bool wanted: screen.model.schoolName.length > 0
-                                                   && screen.model.schoolLogo.length > 0
-                    // A logo that fails to load leaves the space to the school's name.
-                    visible: wanted && status !== Image.Error
-                    source: wanted ? screen.model.schoolLogo : ""
-                    Layout.preferredWidth: 72
-                    Layout.preferredHeight: 72
-                    fillMode: Image.PreserveAspectFit
-                    asynchronous: true
-                }
-                UiText {
-                    objectName: "signIn.greeting"
-                    text: screen.model.greeting
-                    variant: "bodyStrong"
-                    color: Theme.inkOnDark
-                    opacity: 0.85
-                }
-                UiText {
-                    objectName: "signIn.bannerTitle"
-                    Layout.fillWidth: true
-                    text: screen.model.schoolName.length > 0 ? screen.model.schoolName : screen.texts.t("signIn.heroTitle")
-                    variant: "display"
-                    wrapMode: Text.WordWrap
-                    color: Theme.inkOnFill
-                }
-                UiText {
-                    objectName: "signIn.date"
-                    text: screen.model.today
-                    color: Theme.inkOnDark
-                    opacity: 0.85
-                }
-                UiText {
-                    Layout.fillWidth: true
-                    visible: screen.model.schoolName.length === 0
-                    text: screen.texts.t("signIn.heroText")
-                    wrapMode: Text.WordWrap
-                    color: Theme.inkOnDark
-                }
-            }
-            UiText {
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.margins: Theme.space48
-                text: screen.texts.t("signIn.footer")
-                variant: "small"
-                color: Theme.inkOnDark
-                opacity: 0.75
-            }
+            model: screen.model.schoolBanner
+            heroText: screen.texts.t("signIn.heroText")
+            footer: screen.texts.t("signIn.footer")
         }
 
         // The form.

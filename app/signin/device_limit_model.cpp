@@ -1,11 +1,9 @@
 #include "app/signin/device_limit_model.h"
 
 #include "app/api/api_client.h"
-#include "app/signin/school_banner.h"
 #include "common/clock.h"
 #include "text/text_table.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <QVariantMap>
 
@@ -13,11 +11,10 @@ namespace vl::signin {
 
 DeviceLimitModel::DeviceLimitModel(DeviceLimitSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), clock_(setup_.clock ? setup_.clock : &SystemClock::instance()),
-      maxDevices_(setup_.maxDevices) {
+      schoolBanner_(new SchoolBannerModel(setup_.texts, clock_, this)), maxDevices_(setup_.maxDevices) {
     if (setup_.store && setup_.store->deviceLimit()) load(*setup_.store->deviceLimit());
-    const QDateTime opened = QDateTime::fromMSecsSinceEpoch(clock_->wallMs());
-    greeting_ = t(bannerGreetingKey(opened.time().hour()));
-    today_ = bannerDate(opened.date());
+    schoolBanner_->setFallbackTitle(heroTitle());
+    schoolBanner_->followStore(setup_.store);
 }
 
 DeviceLimitModel::~DeviceLimitModel() { *alive_ = false; }
@@ -46,14 +43,6 @@ QVariantList DeviceLimitModel::devices() const {
                                 {QStringLiteral("note"), row.note},
                                 {QStringLiteral("tablet"), row.tablet}});
     return list;
-}
-
-QString DeviceLimitModel::schoolName() const { return setup_.store ? setup_.store->schoolName() : QString(); }
-
-QString DeviceLimitModel::schoolLogo() const {
-    // The logo only together with its own name.
-    if (!setup_.store || setup_.store->schoolName().isEmpty()) return {};
-    return setup_.store->schoolLogo().value_or(QString());
 }
 
 void DeviceLimitModel::choose(const QString& deviceId) {
@@ -113,6 +102,7 @@ void DeviceLimitModel::onAnswer(const api::ApiResult& result) {
             busy_ = false;
             load(*limit);
             if (const int max = maxDevicesOf(data); max > 0) maxDevices_ = max;
+            schoolBanner_->setFallbackTitle(heroTitle());
             if (setup_.store) setup_.store->setDeviceLimit(*limit);
             chosenId_.clear();
             listChanged_ = true;

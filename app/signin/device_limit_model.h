@@ -3,6 +3,7 @@
 // picks one to sign out, and this machine gets in in its place.
 #include "app/frame/app_store.h"
 #include "app/signin/device_list.h"
+#include "app/signin/school_banner_model.h"
 #include "app/signin/session_hooks.h"
 
 #include <QObject>
@@ -44,10 +45,8 @@ class DeviceLimitModel : public QObject {
     Q_PROPERTY(bool listChanged READ listChanged NOTIFY changed)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY changed)
     Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
-    Q_PROPERTY(QString schoolName READ schoolName NOTIFY changed)
-    Q_PROPERTY(QString schoolLogo READ schoolLogo NOTIFY changed)
-    Q_PROPERTY(QString greeting READ greeting CONSTANT)
-    Q_PROPERTY(QString today READ today CONSTANT)
+    // The school banner: the store's school, else the screen's hero title.
+    Q_PROPERTY(vl::signin::SchoolBannerModel* schoolBanner READ schoolBanner CONSTANT)
 public:
     explicit DeviceLimitModel(DeviceLimitSetup setup, QObject* parent = nullptr);
     ~DeviceLimitModel() override;
@@ -65,10 +64,7 @@ public:
     bool listChanged() const { return listChanged_; }
     QString alertTitle() const { return alertTitle_; }
     QString alertText() const { return alertText_; }
-    QString schoolName() const;
-    QString schoolLogo() const;
-    QString greeting() const { return greeting_; }
-    QString today() const { return today_; }
+    SchoolBannerModel* schoolBanner() const { return schoolBanner_; }
 
     Q_INVOKABLE void choose(const QString& deviceId);
     Q_INVOKABLE void submit();
@@ -91,6 +87,7 @@ private:
 
     DeviceLimitSetup setup_;
     const Clock* clock_;
+    SchoolBannerModel* const schoolBanner_;
     QString ticket_;
     int maxDevices_ = 0;
     QList<DeviceRow> rows_;
@@ -100,8 +97,6 @@ private:
     bool listChanged_ = false;
     QString alertTitle_;
     QString alertText_;
-    QString greeting_;
-    QString today_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -55,8 +55,8 @@ TEST_F(DeviceLimitModelTest, ShowsTheOtherDevicesWithNothingChosen) {
     EXPECT_EQ(devices[0].toMap()["note"].toString(), QString::fromUtf8("Dùng lần cuối 10:00 hôm nay"));
     EXPECT_TRUE(devices[1].toMap()["tablet"].toBool());
     EXPECT_TRUE(model->chosenId().isEmpty());
-    EXPECT_EQ(model->schoolName(), QString::fromUtf8("Trường Demo"));
-    EXPECT_EQ(model->schoolLogo(), "http://127.0.0.1:1/logo.png");
+    EXPECT_EQ(model->schoolBanner()->schoolName(), QString::fromUtf8("Trường Demo"));
+    EXPECT_EQ(model->schoolBanner()->schoolLogo(), "http://127.0.0.1:1/logo.png");
 }
 
 TEST_F(DeviceLimitModelTest, PressingWithoutAChoiceAsksForOne) {

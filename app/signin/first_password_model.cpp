@@ -2,19 +2,18 @@
 
 #include "app/api/api_client.h"
 #include "app/signin/device_list.h"
-#include "app/signin/school_banner.h"
-#include "common/clock.h"
 #include "common/person_names.h"
 #include "text/text_table.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QVariantMap>
 
 namespace vl::signin {
 
 FirstPasswordModel::FirstPasswordModel(FirstPasswordSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)) {
+    : QObject(parent), setup_(std::move(setup)), schoolBanner_(new SchoolBannerModel(setup_.texts, setup_.clock, this)) {
+    schoolBanner_->setFallbackTitle(t(QStringLiteral("firstPassword.heroTitle")));
+    schoolBanner_->followStore(setup_.store);
     if (setup_.store) pending_ = setup_.store->pending();
     if (pending_) {
         // The ticket's slip entry holds the slip password's digest, never the password.
@@ -22,10 +21,6 @@ FirstPasswordModel::FirstPasswordModel(FirstPasswordSetup setup, QObject* parent
         names_ = passwordNameParts(pending_->fullName);
         student_ = isStudentKind(pending_->kind);
     }
-    const Clock& clock = setup_.clock ? *setup_.clock : SystemClock::instance();
-    const QDateTime opened = QDateTime::fromMSecsSinceEpoch(clock.wallMs());
-    greeting_ = t(bannerGreetingKey(opened.time().hour()));
-    today_ = bannerDate(opened.date());
 }
 
 FirstPasswordModel::~FirstPasswordModel() { *alive_ = false; }
@@ -58,14 +53,6 @@ QString FirstPasswordModel::newPasswordError() const {
 }
 
 QString FirstPasswordModel::confirmHint() const { return busy_ ? t(QStringLiteral("firstPassword.sending")) : QString(); }
-
-QString FirstPasswordModel::schoolName() const { return setup_.store ? setup_.store->schoolName() : QString(); }
-
-QString FirstPasswordModel::schoolLogo() const {
-    // The logo only together with its own name.
-    if (!setup_.store || setup_.store->schoolName().isEmpty()) return {};
-    return setup_.store->schoolLogo().value_or(QString());
-}
 
 void FirstPasswordModel::setNewPassword(const QString& password) {
     if (password == password_) return;

@@ -4,6 +4,7 @@
 // Neither password is ever written anywhere: they live in this model while the screen shows.
 #include "app/frame/app_store.h"
 #include "app/signin/password_rules.h"
+#include "app/signin/school_banner_model.h"
 #include "app/signin/session_hooks.h"
 
 #include <QObject>
@@ -41,10 +42,8 @@ class FirstPasswordModel : public QObject {
     Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
     // The alert offers "Về trang đăng nhập" (the ticket ran out or was used).
     Q_PROPERTY(bool alertBackToSignIn READ alertBackToSignIn NOTIFY changed)
-    Q_PROPERTY(QString schoolName READ schoolName NOTIFY changed)
-    Q_PROPERTY(QString schoolLogo READ schoolLogo NOTIFY changed)
-    Q_PROPERTY(QString greeting READ greeting CONSTANT)
-    Q_PROPERTY(QString today READ today CONSTANT)
+    // The school banner: the store's school, else the screen's hero title.
+    Q_PROPERTY(vl::signin::SchoolBannerModel* schoolBanner READ schoolBanner CONSTANT)
 public:
     explicit FirstPasswordModel(FirstPasswordSetup setup, QObject* parent = nullptr);
     ~FirstPasswordModel() override;
@@ -62,10 +61,7 @@ public:
     QString alertTitle() const { return alertTitle_; }
     QString alertText() const { return alertText_; }
     bool alertBackToSignIn() const { return alertBack_; }
-    QString schoolName() const;
-    QString schoolLogo() const;
-    QString greeting() const { return greeting_; }
-    QString today() const { return today_; }
+    SchoolBannerModel* schoolBanner() const { return schoolBanner_; }
 
     Q_INVOKABLE void setNewPassword(const QString& password);
     Q_INVOKABLE void setConfirm(const QString& password);
@@ -86,6 +82,7 @@ private:
     QString t(const QString& key) const;
 
     FirstPasswordSetup setup_;
+    SchoolBannerModel* const schoolBanner_;
     std::optional<frame::PendingSignIn> pending_;
     PasswordRulesInput rulesInput_;
     PasswordNameParts names_;
@@ -99,8 +96,6 @@ private:
     QString alertTitle_;
     QString alertText_;
     bool alertBack_ = false;
-    QString greeting_;
-    QString today_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,17 +1,14 @@
 #include "app/signin/sign_in_model.h"
 
 #include "app/signin/device_list.h"
-#include "app/signin/school_banner.h"
 #include "app/signin/slip_password.h"
 #include "app/signin/student_app_link.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 #include "app/api/api_client.h"
 #include "app/api/session_loss.h"
 #include "app/frame/app_store.h"
-#include "common/clock.h"
 #include "common/timer.h"
 #include "text/text_table.h"
 
@@ -26,11 +23,12 @@ QString reasonKey(const QString& reason) { return QStringLiteral("signIn.reason.
 } // namespace
 
 SignInModel::SignInModel(SignInSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), cachedReason_(setup_.cachedSignedOutReason) {
-    const Clock& clock = setup_.clock ? *setup_.clock : SystemClock::instance();
-    const QDateTime opened = QDateTime::fromMSecsSinceEpoch(clock.wallMs());
-    greeting_ = setup_.texts ? setup_.texts->t(bannerGreetingKey(opened.time().hour())) : QString();
-    today_ = bannerDate(opened.date());
+    : QObject(parent), setup_(std::move(setup)),
+      schoolBanner_(new SchoolBannerModel(setup_.texts, setup_.clock, this)),
+      cachedReason_(setup_.cachedSignedOutReason) {
+    if (setup_.texts) schoolBanner_->setFallbackTitle(t(QStringLiteral("signIn.heroTitle")));
+    // The banner shows the school of the code in hand, which every change may have replaced.
+    connect(this, &SignInModel::changed, schoolBanner_, [this] { schoolBanner_->setSchool(schoolName(), schoolLogo()); });
     timer_ = setup_.timers->create([this] {
         const CodeLookup* known = lookupOf(code_);
         if (isValidSchoolCode(code_) && (!known || known->retry)) lookup(code_);
@@ -42,6 +40,7 @@ SignInModel::SignInModel(SignInSetup setup, QObject* parent)
         step_ = 2;
         lookup(code_);
     }
+    schoolBanner_->setSchool(schoolName(), schoolLogo());
 }
 
 SignInModel::~SignInModel() { *alive_ = false; }

@@ -1,6 +1,7 @@
 #pragma once
 // The sign-in screen: step 1 finds the school by its code (looked up 700 ms after the last
 // change), step 2 sends the user name and password and acts on the sign-in result.
+#include "app/signin/school_banner_model.h"
 #include "app/signin/school_code.h"
 #include "app/signin/session_hooks.h"
 
@@ -89,9 +90,8 @@ class SignInModel : public QObject {
     Q_PROPERTY(bool studentAppAvailable READ studentAppAvailable NOTIFY changed)
     // Shown under the alert once the student app was asked to open.
     Q_PROPERTY(QString studentAppNote READ studentAppNote NOTIFY changed)
-    // The school banner's greeting and date, taken once from the local time when the screen opens.
-    Q_PROPERTY(QString greeting READ greeting CONSTANT)
-    Q_PROPERTY(QString today READ today CONSTANT)
+    // The school banner: the looked-up school, else the screen's hero title.
+    Q_PROPERTY(vl::signin::SchoolBannerModel* schoolBanner READ schoolBanner CONSTANT)
 public:
     explicit SignInModel(SignInSetup setup, QObject* parent = nullptr);
     ~SignInModel() override;
@@ -117,8 +117,7 @@ public:
     QString alertText() const { return alertText_; }
     bool alertRetry() const { return alertRetry_; }
     QString banner() const;
-    QString greeting() const { return greeting_; }
-    QString today() const { return today_; }
+    SchoolBannerModel* schoolBanner() const { return schoolBanner_; }
     QString bannerTone() const;  // "info" or "warning"
     bool studentAppAvailable() const { return !studentAppLink_.isEmpty(); }
     QString studentAppNote() const { return studentAppNote_; }
@@ -156,6 +155,7 @@ private:
     QString t(const QString& key) const;
 
     SignInSetup setup_;
+    SchoolBannerModel* const schoolBanner_;
     std::unique_ptr<Timer> timer_;
     int step_ = 1;
     QString code_;
@@ -177,8 +177,6 @@ private:
     std::shared_ptr<QString> nameWanted_ = std::make_shared<QString>();
     std::optional<QString> cachedReason_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    QString greeting_;
-    QString today_;
 };
 
 } // namespace vl::signin

@@ -115,6 +115,7 @@ TEST_F(SignInModelTest, LooksTheCodeUp700msAfterTheLastChange) {
     auto model = make();
     EXPECT_EQ(model->step(), 1);
     EXPECT_EQ(model->codeHint(), text("signIn.codeIdle"));
+    EXPECT_EQ(model->schoolBanner()->title(), text("signIn.heroTitle"));
     model->setCode("de");
     time.advance(400);
     model->setCode(" DEMO");
@@ -134,6 +135,7 @@ TEST_F(SignInModelTest, LooksTheCodeUp700msAfterTheLastChange) {
     EXPECT_EQ(model->codeState(), CodeState::Ok);
     EXPECT_TRUE(model->codeHint().isEmpty());
     EXPECT_EQ(model->schoolName(), QString::fromUtf8("Trường Demo"));
+    EXPECT_EQ(model->schoolBanner()->title(), QString::fromUtf8("Trường Demo"));
     EXPECT_TRUE(model->canContinue());
     model->next();
     EXPECT_EQ(model->step(), 2);
