@@ -1,20 +1,17 @@
 #include "app/api/api_client.h"
 
-#include "app/api/testing/fake_transport.h"
+#include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
-#include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::api {
 namespace {
 
-using bridge::testing::FakeInvoker;
 using bridge::testing::settle;
 using testing::FakeTransport;
 using R = SignedOutReason;
@@ -36,30 +33,12 @@ public:
     std::vector<quint64> issues;
 };
 
-class ApiClientTest : public ::testing::Test {
+class ApiClientTest : public ::testing::Test, protected testing::ClientRig {
 protected:
-    void SetUp() override {
-        shell.secrets = {{"session-token", "tok-1"}, {"device-key", "dk-1"}};
-        client.setSessionLostHooks(hooks());
-    }
+    void SetUp() override { client.setSessionLostHooks(hooks()); }
 
-    bridge::BridgeConfig bridgeConfig() {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        c.clock = &clock;
-        return c;
-    }
-    ApiClientConfig clientConfig() {
-        ApiClientConfig c;
-        c.endpoint = QUrl("http://127.0.0.1:1/edu/graphql");
-        c.transport = &transport;
-        c.credentials = &credentials;
-        c.guard = &guard;
-        c.random = &random;
-        c.clock = &clock;
+    ApiClientConfig config() {
+        ApiClientConfig c = clientConfig(&guard);
         c.timeoutMs = 15'000;
         return c;
     }
@@ -70,16 +49,8 @@ protected:
         return h;
     }
 
-    QTemporaryDir dir;
-    FakeInvoker shell;
-    vl::testing::FakeRandom random;
-    vl::testing::FakeClock clock;
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{bridgeConfig()};
-    SessionCredentials credentials{bridge};
-    FakeTransport transport;
     RecordingGuard guard;
-    ApiClient client{clientConfig()};
+    ApiClient client{config()};
     QStringList signedOut;
     QStringList routes;
 };
@@ -237,7 +208,7 @@ TEST_F(ApiClientTest, ControlChannelReportsTakeTheSamePath) {
 
 TEST_F(ApiClientTest, NoAnswerAfterTheClientIsGone) {
     Results results;
-    auto other = std::make_unique<ApiClient>(clientConfig());
+    auto other = std::make_unique<ApiClient>(config());
     other->execute("ClassroomMe", {}, results.done());
     settle(shell);
     ASSERT_EQ(transport.sent().size(), 1u);

@@ -1,38 +1,25 @@
 #include "app/api/session_lost_handler.h"
 
+#include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
-#include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::api {
 namespace {
 
 using bridge::testing::Capture;
-using bridge::testing::FakeInvoker;
 using bridge::testing::settle;
 using R = SignedOutReason;
 
-class SessionLostHandlerTest : public ::testing::Test {
+class SessionLostHandlerTest : public ::testing::Test, protected testing::ClientRig {
 protected:
     void SetUp() override {
-        shell.secrets = {{"session-token", "tok"}, {"device-key", "dk"}};
         Capture<Credentials> read;
         credentials.prepare(read.reply());
         settle(shell);
         handler.setHooks(hooks());
-    }
-
-    bridge::BridgeConfig config() {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        c.clock = &time.clock();
-        return c;
     }
 
     // Records every step the application sees, in order.
@@ -58,13 +45,6 @@ protected:
         return h;
     }
 
-    QTemporaryDir dir;
-    FakeInvoker shell;
-    vl::testing::FakeRandom random;
-    vl::testing::FakeTime time{1'790'000'000'000};
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{config()};
-    SessionCredentials credentials{bridge};
     SessionLostHandler handler{credentials, time.clock()};
 
     std::optional<R> stored;

@@ -1,8 +1,8 @@
 #pragma once
-// What the sign-in screens' model tests share: a GraphQL client over a hand-answered transport
-// and a fake shell, an application store, fake time, and recorders for the session hooks.
+// What the sign-in screens' model tests share: a GraphQL client over the API test rig (a
+// hand-answered transport and a fake shell), an application store, fake time, and recorders for the session hooks.
 #include "app/api/api_client.h"
-#include "app/api/testing/fake_transport.h"
+#include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
 #include "app/frame/app_store.h"
 #include "app/signin/session_hooks.h"
@@ -10,33 +10,13 @@
 #include "common/testing/qt_printers.h"
 #include "text/tables.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::signin::testing {
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public ::testing::Test, protected api::testing::ClientRig {
 protected:
-    ModelTest() { shell.secrets = {{"device-key", "dk-1"}}; }
-
-    bridge::BridgeConfig bridgeConfig() {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        c.clock = &time.clock();
-        return c;
-    }
-    api::ApiClientConfig clientConfig() {
-        api::ApiClientConfig c;
-        c.endpoint = QUrl("http://127.0.0.1:1/edu/graphql");
-        c.transport = &transport;
-        c.credentials = &credentials;
-        c.random = &random;
-        c.clock = &time.clock();
-        return c;
-    }
+    ModelTest() { shell.secrets = {{"device-key", "dk-1"}}; }  // no session yet
 
     // Hooks that record what the model asked for. The token store answers `tokenStored`.
     SessionHooks sessionHooks() {
@@ -56,19 +36,9 @@ protected:
         return hooks;
     }
 
-    // Lets the credential read finish so requests reach the transport.
-    void flush() { bridge::testing::settle(shell); }
     const api::testing::FakeTransport::Sent& last() { return transport.sent().back(); }
     QString text(const char* key, const QVariantMap& params = {}) { return appTable().t(key, params); }
 
-    QTemporaryDir dir;
-    vl::testing::FakeTime time;
-    vl::testing::FakeRandom random;
-    bridge::testing::FakeInvoker shell;
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{bridgeConfig()};
-    api::SessionCredentials credentials{bridge};
-    api::testing::FakeTransport transport;
     api::ApiClient client{clientConfig()};
     frame::AppStore store{time.clock(), {}};
 

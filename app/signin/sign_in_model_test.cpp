@@ -3,7 +3,7 @@
 #include "app/signin/slip_password.h"
 
 #include "app/api/api_client.h"
-#include "app/api/testing/fake_transport.h"
+#include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
 #include "app/frame/app_store.h"
 #include "common/testing/fake_time.h"
@@ -11,42 +11,20 @@
 #include "text/tables.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::signin {
 namespace {
 
 using api::testing::FakeTransport;
-using bridge::testing::FakeInvoker;
-using bridge::testing::settle;
 
 QJsonObject school(const QString& code, const QString& name, const QJsonValue& logo = QJsonValue::Null) {
     return {{"__typename", "School"}, {"code", code}, {"name", name}, {"logoUrl", logo}};
 }
 
-class SignInModelTest : public ::testing::Test {
+class SignInModelTest : public ::testing::Test, protected api::testing::ClientRig {
 protected:
     void SetUp() override { shell.secrets = {{"device-key", "dk-1"}}; }
-
-    bridge::BridgeConfig bridgeConfig() {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        c.clock = &time.clock();
-        return c;
-    }
-    api::ApiClientConfig clientConfig() {
-        api::ApiClientConfig c;
-        c.endpoint = QUrl("http://127.0.0.1:1/edu/graphql");
-        c.transport = &transport;
-        c.credentials = &credentials;
-        c.random = &random;
-        c.clock = &time.clock();
-        return c;
-    }
 
     std::unique_ptr<SignInModel> make(const QString& rememberedCode = {}, QList<RecentSchoolEntry> recent = {}) {
         SignInSetup setup;
@@ -77,8 +55,6 @@ protected:
         return model;
     }
 
-    // Lets the credential read finish so requests reach the transport.
-    void flush() { settle(shell); }
     const FakeTransport::Sent& last() { return transport.sent().back(); }
     void answerLookup(const QJsonValue& found) { transport.answerNext(FakeTransport::data({{"schoolByCode", found}})); }
     void answerLogin(const QJsonObject& result) { transport.answerNext(FakeTransport::data({{"login", result}})); }
@@ -94,14 +70,6 @@ protected:
         return model;
     }
 
-    QTemporaryDir dir;
-    vl::testing::FakeTime time;
-    vl::testing::FakeRandom random;
-    FakeInvoker shell;
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{bridgeConfig()};
-    api::SessionCredentials credentials{bridge};
-    FakeTransport transport;
     api::ApiClient client{clientConfig()};
     frame::AppStore store{time.clock(), {}};
     QStringList storedTokens, remembered, routes, focus, opened;

@@ -4,14 +4,12 @@
 #include "app/api/api_client.h"
 #include "app/api/cache/cached_api_client.h"
 #include "app/api/cache/normalized_cache.h"
-#include "app/api/testing/fake_transport.h"
-#include "app/bridge/testing/capture.h"
+#include "app/api/testing/client_rig.h"
 #include "app/frame/app_store.h"
 #include "common/testing/fake_time.h"
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::day::testing {
@@ -104,34 +102,10 @@ inline QJsonObject cardSummaryData(const QString& sessionId, const QString& stat
                                           {"summary", summary}}}};
 }
 
-class ApiFixture : public ::testing::Test {
+class ApiFixture : public ::testing::Test, protected api::testing::ClientRig {
 protected:
-    explicit ApiFixture(qint64 nowMs = at(17, 30)) : time(nowMs) {
-        shell.secrets = {{"session-token", "tok-1"}, {"device-key", "dk-1"}};
-    }
+    explicit ApiFixture(qint64 nowMs = at(17, 30)) : ClientRig(nowMs) {}
 
-    bridge::BridgeConfig bridgeConfig() {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        c.clock = &time.clock();
-        return c;
-    }
-    api::ApiClientConfig clientConfig() {
-        api::ApiClientConfig c;
-        c.endpoint = QUrl("http://127.0.0.1:1/edu/graphql");
-        c.transport = &transport;
-        c.credentials = &credentials;
-        c.guard = &cache.guard();
-        c.random = &random;
-        c.clock = &time.clock();
-        return c;
-    }
-
-    // Lets the credential read and queued answers through.
-    void flush() { bridge::testing::settle(shell); }
     // Requests sent so far for `op`.
     int sent(const char* op) const {
         int n = 0;
@@ -166,16 +140,8 @@ protected:
         flush();
     }
 
-    QTemporaryDir dir;
-    bridge::testing::FakeInvoker shell;
-    vl::testing::FakeRandom random;
-    vl::testing::FakeTime time;
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{bridgeConfig()};
-    api::SessionCredentials credentials{bridge};
-    FakeTransport transport;
     api::cache::NormalizedCache cache;
-    api::ApiClient client{clientConfig()};
+    api::ApiClient client{clientConfig(&cache.guard())};
     api::cache::CachedApiClient api{client, cache};
     frame::AppStore store{time.clock(), {}};
 };

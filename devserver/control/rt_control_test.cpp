@@ -6,11 +6,11 @@
 #include "common/testing/qt_printers.h"
 #include "devserver/domain/secret_tokens.h"
 #include "devserver/rt/rt_server.h"
+#include "devserver/rt/rt_server_test_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
-#include <QWebSocketHandshakeOptions>
 #include <gtest/gtest.h>
 
 namespace vl::devserver {
@@ -20,44 +20,12 @@ using vl::testing::RawHttpClient;
 
 const QByteArray kSecret(64, 'c');
 
-// A WebSocket peer of the control channel that records what arrives and how it closed.
-struct Peer {
-    Peer() {
-        QObject::connect(&ws, &QWebSocket::connected, [this] { opened = true; });
-        QObject::connect(&ws, &QWebSocket::textMessageReceived,
-                         [this](const QString& t) { frames.push_back(QJsonDocument::fromJson(t.toUtf8()).object()); });
-        QObject::connect(&ws, &QWebSocket::disconnected, [this] {
-            closed = true;
-            code = int(ws.closeCode());
-            reason = ws.closeReason();
-        });
-    }
+// A peer of the live channel that opens with a token and waits for the first bus.status or the close.
+struct Peer : rt::server::testing::RtPeer {
     bool open(quint16 port, const QString& token) {
-        QWebSocketHandshakeOptions options;
-        options.setSubprotocols({"bearer." + token, "velinora.rt.v1"});
-        ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/edu/ws").arg(port)), options);
+        openWithToken(port, token);
         return RawHttpClient::waitUntil([&] { return closed || count("bus.status") > 0; });
     }
-    void send(const QJsonObject& frame) { ws.sendTextMessage(QJsonDocument(frame).toJson(QJsonDocument::Compact)); }
-    int count(const QString& type) const {
-        return int(std::count_if(frames.begin(), frames.end(), [&](const QJsonObject& f) { return f.value("type") == type; }));
-    }
-    bool waitFor(const QString& type, int n = 1) {
-        return RawHttpClient::waitUntil([&] { return count(type) >= n; });
-    }
-    QJsonObject last(const QString& type) const {
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (it->value("type") == type) return *it;
-        return {};
-    }
-    bool waitClosed() { return RawHttpClient::waitUntil([&] { return closed; }); }
-
-    QWebSocket ws;
-    std::vector<QJsonObject> frames;
-    bool opened = false;
-    bool closed = false;
-    int code = 0;
-    QString reason;
 };
 
 class RtControlTest : public ::testing::Test {

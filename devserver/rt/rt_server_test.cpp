@@ -3,57 +3,18 @@
 #include "common/http/testing/http_test_client.h"
 #include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
+#include "devserver/rt/rt_server_test_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
-#include <QWebSocketHandshakeOptions>
 #include <gtest/gtest.h>
 
 namespace vl::rt::server {
 namespace {
 
 using vl::testing::RawHttpClient;
-
-// A raw WebSocket peer that records what arrives.
-struct Peer {
-    Peer() {
-        QObject::connect(&ws, &QWebSocket::connected, [this] { opened = true; });
-        QObject::connect(&ws, &QWebSocket::textMessageReceived, [this](const QString& t) {
-            frames.push_back(QJsonDocument::fromJson(t.toUtf8()).object());
-        });
-        QObject::connect(&ws, &QWebSocket::disconnected, [this] {
-            closed = true;
-            code = int(ws.closeCode());
-            reason = ws.closeReason();
-        });
-    }
-    void open(quint16 port, const QStringList& protocols) {
-        QWebSocketHandshakeOptions options;
-        options.setSubprotocols(protocols);
-        ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/edu/ws").arg(port)), options);
-    }
-    void send(const QJsonObject& frame) { ws.sendTextMessage(QJsonDocument(frame).toJson(QJsonDocument::Compact)); }
-    int count(const QString& type) const {
-        return int(std::count_if(frames.begin(), frames.end(), [&](const QJsonObject& f) { return f.value("type") == type; }));
-    }
-    bool waitFor(const QString& type, int n = 1) {
-        return RawHttpClient::waitUntil([&] { return count(type) >= n; });
-    }
-    QJsonObject last(const QString& type) const {
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (it->value("type") == type) return *it;
-        return {};
-    }
-    bool waitClosed() { return RawHttpClient::waitUntil([&] { return closed; }); }
-
-    QWebSocket ws;
-    std::vector<QJsonObject> frames;
-    bool opened = false;
-    bool closed = false;
-    int code = 0;
-    QString reason;
-};
+using Peer = testing::RtPeer;
 
 class RtServerTest : public ::testing::Test {
 protected:
@@ -80,7 +41,7 @@ protected:
 
     // Opens a peer with `token` and waits until it is open (and has the first bus.status).
     void connectPeer(Peer& peer, const QString& token) {
-        peer.open(http.serverPort(), {"bearer." + token, "velinora.rt.v1"});
+        peer.openWithToken(http.serverPort(), token);
         ASSERT_TRUE(peer.waitFor("bus.status"));
     }
 

@@ -2,20 +2,17 @@
 
 #include "app/api/cache/test_json.h"
 #include "app/api/cache/watched_query.h"
-#include "app/api/testing/fake_transport.h"
+#include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
-#include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vl::api::cache {
 namespace {
 
 using api::testing::FakeTransport;
-using bridge::testing::FakeInvoker;
 using bridge::testing::settle;
 using testing::J;
 
@@ -42,28 +39,11 @@ QJsonObject board(const char* root, const char* title) {
     return {{root, QJsonObject{{"__typename", "Board"}, {"id", "b-1"}, {"title", title}}}};
 }
 
-class CachedApiClientTest : public ::testing::Test {
+class CachedApiClientTest : public ::testing::Test, protected api::testing::ClientRig {
 protected:
-    void SetUp() override { shell.secrets = {{"session-token", "tok-1"}, {"device-key", "dk-1"}}; }
-
-    bridge::BridgeConfig bridgeConfig() {
-        bridge::BridgeConfig c;
-        c.invoker = &shell;
-        c.windowLabel = "main";
-        c.deviceKeys = &deviceKeys;
-        c.settingsPath = dir.filePath("settings.ini");
-        c.clock = &clock;
-        return c;
-    }
-    ApiClientConfig clientConfig() {
-        ApiClientConfig c;
-        c.endpoint = QUrl("http://127.0.0.1:1/edu/graphql");
-        c.transport = &transport;
-        c.credentials = &credentials;
+    ApiClientConfig config() {
+        ApiClientConfig c = clientConfig(&cache.guard());
         c.documents = &documents;
-        c.guard = &cache.guard();
-        c.random = &random;
-        c.clock = &clock;
         return c;
     }
     QueryDone record() {
@@ -71,17 +51,9 @@ protected:
     }
     int sent() const { return int(transport.sent().size()); }
 
-    QTemporaryDir dir;
-    FakeInvoker shell;
-    vl::testing::FakeRandom random;
-    vl::testing::FakeClock clock;
-    bridge::DeviceKeyStore deviceKeys{random};
-    bridge::Bridge bridge{bridgeConfig()};
-    SessionCredentials credentials{bridge};
-    FakeTransport transport;
     Documents documents{sources()};
     NormalizedCache cache{&documents};
-    ApiClient client{clientConfig()};
+    ApiClient client{config()};
     CachedApiClient api{client, cache};
     std::vector<QueryAnswer> answers;
     const QJsonObject s1 = J(R"({"id": "s-1"})");
