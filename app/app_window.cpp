@@ -2,37 +2,57 @@
 
 #include "app/api/session_credentials.h"
 #include "app/bridge/bridge.h"
-#include "app/frame/app_store.h"
 #include "app/frame/router.h"
+#include "app/frame/text_bridge.h"
 #include "app/frame/window_title_controller.h"
-#include "app/text_bridge.h"
 #include "app/ui/ui_setup.h"
 #include "app/window_session.h"
 #include "rt/window_channel.h"
+#include "common/clock.h"
+#include "common/random.h"
+#include "common/timer.h"
 #include "text/tables.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlError>
 #include <QQuickWindow>
 
 namespace vl {
+namespace {
 
-AppWindow::AppWindow(QObject* parent)
-    : QObject(parent), texts_(new TextBridge(appTable(), this)) {
+// Messages of the window's own QML (not of the screen on show).
+bool fromWindowFrame(const QQmlError& error) {
+    const QString file = error.url().fileName();
+    return file == QLatin1String("Main.qml") || file == QLatin1String("BootCover.qml") ||
+           file == QLatin1String("RouteCrashScreen.qml");
 }
+
+} // namespace
+
+AppWindow::AppWindow(std::unique_ptr<bridge::Bridge> bridge, const frame::ScreenRegistry& screens,
+                     AppWindowSetup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)), bridge_(std::move(bridge)), screens_(screens),
+      texts_(std::make_unique<TextBridge>(appTable())) {}
 
 AppWindow::~AppWindow() {
     // The screens go before the session they bind to.
     engine_.reset();
-    delete session_;
+    session_.reset();
 }
-
-void AppWindow::setBridge(std::unique_ptr<bridge::Bridge> bridge) { bridge_ = std::move(bridge); }
 
 frame::Router* AppWindow::router() const { return session_ ? session_->router() : nullptr; }
 
-WindowSession* AppWindow::createSession() {
+std::unique_ptr<WindowSession> AppWindow::createSession() {
+    WindowSessionSetup setup;
+    setup.bridge = bridge_.get();
+    setup.storage = &storage_;
+    setup.screens = &screens_;
+    setup.texts = texts_.get();
+    setup.clock = &SystemClock::instance();
+    setup.timers = &QtTimerFactory::instance();
+    setup.random = &SystemRandom::instance();
     // Runs a callback after the window's next frame is drawn (at once when there is no window).
-    auto nextFrame = [this](std::function<void()> onFrame) {
+    setup.nextFrame = [this](std::function<void()> onFrame) {
         QQuickWindow* w = window();
         if (!w) {
             QMetaObject::invokeMethod(this, [f = std::move(onFrame)] { f(); }, Qt::QueuedConnection);
@@ -42,61 +62,71 @@ WindowSession* AppWindow::createSession() {
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         w->update();
     };
-    auto* session = new WindowSession(*bridge_, storage_, nextFrame, this);
-    connect(session, &WindowSession::restartRequested, this, &AppWindow::restartSession, Qt::QueuedConnection);
+    auto session = std::make_unique<WindowSession>(std::move(setup));
+    connect(session.get(), &WindowSession::restartRequested, this, &AppWindow::restartSession, Qt::QueuedConnection);
+    connect(session.get(), &WindowSession::screenTitleChanged, this, &AppWindow::followTitle);
     return session;
 }
 
-bool AppWindow::open() {
+bool AppWindow::open(const QString& address) {
     ui::loadFonts();
     session_ = createSession();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     ui::installImageProviders(*engine_);
-    engine_->setInitialProperties({
-        {QStringLiteral("router"), QVariant::fromValue<QObject*>(session_->router())},
-        {QStringLiteral("store"), QVariant::fromValue<QObject*>(session_->store())},
-        {QStringLiteral("app"), QVariant::fromValue<QObject*>(session_)},
-        {QStringLiteral("texts"), QVariant::fromValue<QObject*>(texts_)},
+    // A script error of the screen on show replaces it with the crash screen.
+    connect(engine_.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
+        if (!session_) return;
+        for (const QQmlError& error : errors)
+            if (!fromWindowFrame(error)) session_->screenMessage(error.description());
     });
+    engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(session_.get())}});
     engine_->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/App/qml/Main.qml")));
     QQuickWindow* w = window();
     if (engine_->rootObjects().isEmpty() || !w) {
-        qCritical("[shell] the main window could not be created");
+        qCritical("[shell] the window %s could not be created", qPrintable(setup_.label));
         return false;
     }
+    w->resize(setup_.size);
+    w->setMinimumSize(setup_.minimumSize);
     // Screens that poll stop while the window is minimised or hidden.
     connect(w, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
         if (session_) session_->setWindowVisible(v != QWindow::Minimized && v != QWindow::Hidden);
     });
+    connect(w, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) emit closed();
+    });
     followTokenForAutomation();
-    title_ = new frame::WindowTitle([w] { return w->title(); }, [w](const QString& t) { w->setTitle(t); }, this);
-    title_->start();
-
-    QString start = QStringLiteral("/");
-#ifndef VELINORA_RELEASE_BUILD
-    // Development builds may open on a given route (the tour, screenshots).
-    const QString wanted = qEnvironmentVariable("VELINORA_START_ROUTE");
-    if (wanted.startsWith(u'/')) start = wanted;
-#endif
-    session_->start(start);
+    if (setup_.title.isEmpty()) {
+        title_ = new frame::WindowTitle([w] { return w->title(); }, [w](const QString& t) { w->setTitle(t); }, this);
+        title_->start();
+        followTitle();
+    } else {
+        w->setTitle(setup_.title);
+    }
+    session_->start(address);
     return true;
+}
+
+void AppWindow::followTitle() {
+    if (!title_ || !session_) return;
+    title_->setLanguage(session_->screenLanguage());
+    title_->setScreenTitle(session_->screenTitle());
 }
 
 void AppWindow::restartSession() {
     QQuickWindow* w = window();
     if (!session_ || !w) return;
     const QString address = session_->router()->address();
-    WindowSession* old = session_;
+    std::unique_ptr<WindowSession> old = std::move(session_);
     old->channel()->shutdown();
     session_ = createSession();
     session_->setWindowVisible(w->visibility() != QWindow::Minimized && w->visibility() != QWindow::Hidden);
     // The screens let go of the old session before it goes: the window binds to the new one.
-    w->setProperty("app", QVariant::fromValue<QObject*>(session_));
-    w->setProperty("store", QVariant::fromValue<QObject*>(session_->store()));
-    w->setProperty("router", QVariant::fromValue<QObject*>(session_->router()));
-    old->deleteLater();
+    w->setProperty("app", QVariant::fromValue<QObject*>(session_.get()));
+    old.release()->deleteLater();
     followTokenForAutomation();
     session_->start(address.isEmpty() ? QStringLiteral("/") : address);
+    followTitle();
 }
 
 void AppWindow::followTokenForAutomation() {

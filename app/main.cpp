@@ -4,6 +4,9 @@
 // the local asset port, the single-instance guard with its second-instance handler, deep links,
 // the local asset server (local-origin mode), the main window, then the event loop.
 #include "app/app_window.h"
+#include "app/app_icon.h"
+#include "app/screen_table.h"
+#include "app/window_manager.h"
 #include "app/endpoints.h"
 #include "app/bridge/bridge.h"
 #include "app/bridge/device_key.h"
@@ -42,6 +45,9 @@
 #endif
 
 Q_IMPORT_QML_PLUGIN(Velinora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_DayPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_AppPlugin)
 
 namespace {
@@ -59,6 +65,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationName(QStringLiteral("velinora-teacher"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velinora"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    // The desktop entry installed with the client, and the icon every window shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velinora-teacher"));
+    QGuiApplication::setWindowIcon(vl::appIcon());
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     // 1. The configuration, built and checked on its own thread.
@@ -99,11 +108,11 @@ int main(int argc, char** argv) {
     vl::shell::DeepLinks deepLinks(config.deepLinkScheme, &events);
     deepLinks.setLaunchArguments(arguments);
 
-    std::unique_ptr<vl::AppWindow> window;
+    std::unique_ptr<vl::WindowManager> windows;
     // A later launch raises the main window (when there is one) and passes on its links.
     QObject::connect(&guard, &vl::shell::SingleInstanceGuard::secondInstance, &app,
                      [&](const QStringList& handedOver, const QString&) {
-                         if (window) window->bringToFront();
+                         if (windows && windows->main()) windows->main()->bringToFront();
                          deepLinks.deliver(handedOver);
                      });
 
@@ -136,8 +145,7 @@ int main(int argc, char** argv) {
     // One device key for every window of the process.
     vl::bridge::DeviceKeyStore deviceKeys(vl::SystemRandom::instance());
 
-    // 5. The application and its main window.
-    window = std::make_unique<vl::AppWindow>();
+    // 5. The application and its windows.
     vl::bridge::BridgeConfig bridgeConfig;
     bridgeConfig.invoker = shellHost.get();
     bridgeConfig.windowLabel = config.mainWindow.label;
@@ -146,13 +154,26 @@ int main(int argc, char** argv) {
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini");
     bridgeConfig.events = &events;
     bridgeConfig.graphqlUrl = endpoints.graphql;
-    window->setBridge(std::make_unique<vl::bridge::Bridge>(bridgeConfig));
-    if (!window->open()) {
+    vl::WindowShell windowShell;
+    windowShell.grant = [host = shellHost.get()](const QString& label, const QStringList& permissions) {
+        return host->grant(label, permissions);
+    };
+    windowShell.closed = [host = shellHost.get()](const QString& label) { host->windowClosed(label); };
+    windows = std::make_unique<vl::WindowManager>(bridgeConfig, vl::clientScreens(), std::move(windowShell));
+
+    QString start = QStringLiteral("/");
+#ifndef VELINORA_RELEASE_BUILD
+    // Development builds may open on a given route (the tour, screenshots).
+    const QString wanted = qEnvironmentVariable("VELINORA_START_ROUTE");
+    if (wanted.startsWith(u'/')) start = wanted;
+#endif
+    if (!windows->openMain(start)) {
         qCritical("[shell] Khởi động ứng dụng Velinora thất bại: không tạo được cửa sổ chính.");
         return EXIT_FAILURE;
     }
-    // Quitting closes the control channel properly (bye, close 1000).
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, window.get(), [w = window.get()] { w->shutdownChannel(); });
+    vl::AppWindow* window = windows->main();
+    // Quitting closes the control channels properly (bye, close 1000).
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, windows.get(), [w = windows.get()] { w->shutdownChannels(); });
 
 #ifndef VELINORA_RELEASE_BUILD
     // Development builds record the deep links where the automation driver can read them.
@@ -163,15 +184,24 @@ int main(int argc, char** argv) {
     const QString socketPath = qEnvironmentVariable("VELINORA_AUTOMATION");
     if (!socketPath.isEmpty()) {
         // The router is asked for each time: "Tải lại" gives the window a new one.
-        vl::AppWindow* owner = window.get();
+        vl::AppWindow* owner = window;
         vl::automation::RouteAccess route{[owner] { return owner->router()->path(); },
                                           [owner] { return owner->router()->screen(); },
-                                          [owner](const QString& path) { owner->router()->push(path); }};
+                                          [owner](const QString& path) { owner->router()->push(path); },
+                                          [w = windows.get()](const QString& label) -> QQuickWindow* {
+                                              vl::AppWindow* other = w->secondary(label);
+                                              return other ? other->window() : nullptr;
+                                          }};
         automation = std::make_unique<vl::AutomationServer>(window->window(), std::move(route));
         if (!automation->listen(socketPath)) return EXIT_FAILURE;
     }
 #endif
 
-    // 6. The event loop.
-    return app.exec();
+    // 6. The event loop. The windows go before the shell host and the device keys they call.
+    const int code = app.exec();
+#ifndef VELINORA_RELEASE_BUILD
+    automation.reset();
+#endif
+    windows.reset();
+    return code;
 }

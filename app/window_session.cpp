@@ -11,86 +11,105 @@
 #include "app/frame/app_store.h"
 #include "app/frame/route_crash_reporter.h"
 #include "app/frame/router.h"
+#include "app/frame/screen_frame.h"
+#include "app/frame/screen_error.h"
+#include "app/frame/screen_titles.h"
 #include "app/frame/session_read.h"
-#include "app/signin/device_limit_model.h"
-#include "app/signin/first_password_model.h"
-#include "app/signin/session_hooks.h"
-#include "app/signin/sign_in_model.h"
+#include "app/frame/text_bridge.h"
+#include "app/frame/window_storage.h"
+#include "app/frame/window_visibility.h"
 #include "app/signin/sign_out.h"
-#include "app/signin/student_app_link.h"
-#include "app/window_storage.h"
-#include "common/clock.h"
-#include "day/my_day/my_day_controller.h"
-#include "day/my_day/my_day_setup.h"
-#include "common/random.h"
-#include "rt/network_watch.h"
-#include "rt/rt_subprotocols.h"
+#include "app/ui/toast_queue.h"
+#include "day/my_day/quiz_access_reader.h"
+#include "rt/rt_link.h"
+#include "app/bridge/rt_subprotocols_source.h"
 #include "rt/window_channel.h"
-#include "common/timer.h"
 #include "text/tables.h"
 
-#include <QDesktopServices>
-#include <QNetworkInformation>
+#include <QJsonObject>
+#include <QMetaProperty>
 #include <stdexcept>
 
 namespace vl {
+namespace {
 
-WindowSession::WindowSession(bridge::Bridge& bridge, WindowStorage& storage, frame::BootCover::FrameHook nextFrame,
-                             QObject* parent)
-    : QObject(parent), bridge_(bridge), storage_(storage) {
-    createFrame(std::move(nextFrame));
+constexpr char kJoinLinkKey[] = "velinora.edu.joinLink";
+
+template <typename T>
+T& required(T* value, const char* name) {
+    if (!value) throw std::invalid_argument(std::string("a window session needs ") + name);
+    return *value;
+}
+
+// A property of the screen's model, when it has one ("screenTitle", "language").
+QString modelText(const QObject* model, const char* name) {
+    if (!model) return {};
+    return model->property(name).toString();
+}
+
+} // namespace
+
+WindowSession::WindowSession(WindowSessionSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
+    required(setup_.bridge, "a bridge");
+    required(setup_.storage, "the window's storage");
+    required(setup_.screens, "a screen registry");
+    required(setup_.texts, "texts");
+    required(setup_.clock, "a clock");
+    required(setup_.timers, "timers");
+    required(setup_.random, "randomness");
+    createServices();
 }
 
 WindowSession::~WindowSession() {
-    // The control channel says goodbye before anything it reports to goes.
-    delete channel_;
-    channel_ = nullptr;
-    // Requests still in flight answer into nothing: the client goes before the cache it writes.
-    delete cached_;
-    delete api_;
-    cached_ = nullptr;
-    api_ = nullptr;
+    // The screen goes first (the members below it are destroyed in reverse order after this).
+    quizAccess_.reset();
+    model_.reset();
+    // The control channel says goodbye before the client it reports to goes.
+    if (channel_) channel_->shutdown();
 }
 
-QObject* WindowSession::signInObject() const { return signIn_.data(); }
-QObject* WindowSession::firstPasswordObject() const { return firstPassword_.data(); }
-QObject* WindowSession::deviceLimitObject() const { return deviceLimit_.data(); }
-QObject* WindowSession::signOutObject() const { return signOut_; }
-QObject* WindowSession::myDayObject() const { return myDay_.data(); }
-
-QObject* WindowSession::bootCoverObject() const { return bootCover_; }
-QObject* WindowSession::routeCrashObject() const { return routeCrash_; }
-
-void WindowSession::setWindowVisible(bool visible) {
-    windowVisible_ = visible;
-    if (myDay_) myDay_->setWindowVisible(visible);
-}
-
-void WindowSession::createFrame(frame::BootCover::FrameHook nextFrame) {
-    bridge::SchoolMemory& memory = bridge_.memory();
+void WindowSession::createServices() {
+    bridge::Bridge& bridge = *setup_.bridge;
+    bridge::SchoolMemory& memory = bridge.memory();
     frame::SignedOutNoteAccess note;
     note.read = [&memory] { return memory.rememberedSignedOut(); };
     note.write = [&memory](const QString& reason) { memory.rememberSignedOut(reason); };
-    store_ = new frame::AppStore(SystemClock::instance(), note, this);
-    router_ = new frame::Router(*store_, {}, frame::kDeveloperRoutes, this);
-    bootCover_ = new frame::BootCover(QtTimerFactory::instance(), SystemClock::instance(), std::move(nextFrame), this);
-    routeCrash_ = new frame::RouteCrashReporter(this);
-    connect(router_, &frame::Router::changed, routeCrash_, [this] { routeCrash_->follow(router_->address()); });
+    store_ = std::make_unique<frame::AppStore>(*setup_.clock, note);
 
-    transport_ = new api::NetworkTransport(this);
-    credentials_ = new api::SessionCredentials(bridge_, this);
+    // The join link of this window lives in its in-memory storage only, never on disk.
+    frame::WindowStorage& storage = *setup_.storage;
+    frame::JoinLinkHooks join;
+    join.open = [&storage](const QString& token) {
+        storage.setValue(QLatin1String(kJoinLinkKey), QVariantMap{{QStringLiteral("token"), token}});
+    };
+    join.clear = [&storage] { storage.remove(QLatin1String(kJoinLinkKey)); };
+    join.storeEnd = [&storage](const QString& reason) {
+        storage.setValue(QLatin1String(kJoinLinkKey), QVariantMap{{QStringLiteral("ended"), reason}});
+    };
+    router_ = std::make_unique<frame::Router>(*store_, std::move(join), frame::kDeveloperRoutes);
+
+    if (setup_.transport) transport_ = setup_.transport();
+    else transport_ = std::make_unique<api::NetworkTransport>();
+    credentials_ = std::make_unique<api::SessionCredentials>(bridge);
     cache_ = std::make_unique<api::cache::NormalizedCache>();
     api::ApiClientConfig config;
     config.endpoint = QUrl(currentEndpoints().graphql);
-    config.transport = transport_;
-    config.credentials = credentials_;
+    config.transport = transport_.get();
+    config.credentials = credentials_.get();
     config.guard = &cache_->guard();
-    api_ = new api::ApiClient(config, this);
-    cached_ = new api::cache::CachedApiClient(*api_, *cache_, this);
-    channel_ = new rt::WindowChannel(QUrl(currentEndpoints().rt), rt::rtSubprotocolsFrom(bridge_),
-                                     SystemRandom::instance(), this);
+    config.random = setup_.random;
+    config.clock = setup_.clock;
+    api_ = std::make_unique<api::ApiClient>(config);
+    cached_ = std::make_unique<api::cache::CachedApiClient>(*api_, *cache_);
+
+    if (setup_.rtLink) channel_ = std::make_unique<rt::WindowChannel>(setup_.rtLink());
+    else
+        channel_ = std::make_unique<rt::WindowChannel>(QUrl(currentEndpoints().rt), bridge::rtSubprotocolsFrom(bridge),
+                                                       *setup_.random);
     // The server ended the sign-in session over the control channel: the same path as an answer.
     channel_->setSessionLost([this](const QString& reason) { api_->reportSessionLost(api::mapSignedOutReason(reason)); });
+
+    toasts_ = std::make_unique<ui::ToastQueue>(*setup_.timers);
 
     api::SessionLostHooks hooks;
     hooks.storedReason = [this]() -> std::optional<api::SignedOutReason> {
@@ -108,40 +127,65 @@ void WindowSession::createFrame(frame::BootCover::FrameHook nextFrame) {
     out.resetStore = [this] { store_->reset(); };
     out.clearCache = [this] { cached_->clear(); };
     out.navigate = [this](const QString& route) { leaveSessionFor(route); };
-    signOut_ = new signin::SignOut(api_, QtTimerFactory::instance(), std::move(out), this);
+    signOut_ = std::make_unique<signin::SignOut>(api_.get(), *setup_.timers, std::move(out));
     // The channel closes before the sign-out request leaves.
-    connect(signOut_, &signin::SignOut::busyChanged, this, [this] {
+    connect(signOut_.get(), &signin::SignOut::busyChanged, this, [this] {
         if (signOut_->busy()) channel_->stop();
     });
 
-    connect(router_, &frame::Router::sessionReadRetryRequested, this, &WindowSession::readSession);
-    connect(router_, &frame::Router::changed, this, &WindowSession::followRoute);
+    bootCover_ = std::make_unique<frame::BootCover>(*setup_.timers, *setup_.clock, setup_.nextFrame);
+    routeCrash_ = std::make_unique<frame::RouteCrashReporter>();
+    frame_ = std::make_unique<frame::ScreenFrame>(*router_, *setup_.texts, *bootCover_, *routeCrash_, *toasts_,
+                                                  [this] { restart(); });
+    visibility_ = std::make_unique<frame::WindowVisibility>();
+    services_.reset(new frame::FrameServices{*cached_, *store_, *router_, channel_->client(), bridge, *this,
+                                             *setup_.clock, *setup_.timers, *setup_.random, appTable(), *toasts_,
+                                             storage, *visibility_});
+
+    connect(router_.get(), &frame::Router::changed, routeCrash_.get(), [this] { routeCrash_->follow(router_->address()); });
+    connect(router_.get(), &frame::Router::sessionReadRetryRequested, this, &WindowSession::readSession);
+    connect(router_.get(), &frame::Router::changed, this, &WindowSession::followRoute);
 }
+
+QObject* WindowSession::frameObject() const { return frame_.get(); }
+QObject* WindowSession::bootCoverObject() const { return bootCover_.get(); }
+QObject* WindowSession::routeCrashObject() const { return routeCrash_.get(); }
+QObject* WindowSession::toastsObject() const { return toasts_.get(); }
+QObject* WindowSession::routerObject() const { return router_.get(); }
+
+bool WindowSession::windowVisible() const { return visibility_->visible(); }
+
+void WindowSession::setWindowVisible(bool visible) { visibility_->setVisible(visible); }
 
 void WindowSession::start(const QString& address) {
     router_->open(address);
     readSession();
 }
 
-void WindowSession::leaveSessionFor(const QString& route) {
-    cachedSignedOutReason_.reset();
-    channel_->stop();
-    router_->setSession(frame::SessionState::signedOut());
-    router_->replace(route);
+// --- Session ------------------------------------------------------------------------------------
+
+void WindowSession::storeToken(const QString& token, std::function<void(bool saved)> done) {
+    credentials_->setToken(token, [done = std::move(done)](const bridge::Result<bridge::Empty>& r) { done(r.ok()); });
 }
 
-signin::SessionHooks WindowSession::sessionHooks() {
-    signin::SessionHooks h;
-    h.storeToken = [this](const QString& token, std::function<void(bool)> done) {
-        credentials_->setToken(token, [done](const bridge::Result<bridge::Empty>& r) { done(r.ok()); });
-    };
-    h.clearCache = [this] { cached_->clear(); };
-    h.navigate = [this](const QString& route) {
-        if (route == QLatin1String("/")) signedIn();
-        else if (route == QLatin1String("/dang-nhap")) router_->replace(route);
-        else router_->push(route);
-    };
-    return h;
+void WindowSession::signedIn() {
+    // The new session is read again; "/" waits for it and then follows the address to reopen.
+    cached_->clear();
+    readSession();
+    router_->replace(QStringLiteral("/"));
+}
+
+void WindowSession::signOut() { signOut_->signOut(); }
+
+bool WindowSession::signingOut() const { return signOut_->busy(); }
+
+void WindowSession::leaveSessionFor(const QString& route) {
+    answeredSignedOutReason_.reset();
+    quizAccess_.reset();
+    channel_->stop();
+    router_->setQuizAccess(frame::QuizAccess::Unknown);
+    router_->setSession(frame::SessionState::signedOut());
+    router_->replace(route);
 }
 
 void WindowSession::readSession() {
@@ -161,8 +205,9 @@ void WindowSession::readSession() {
             }
             const QJsonValue me = result.data.value(QStringLiteral("me"));
             if (me.isObject()) {
-                cachedSignedOutReason_.reset();
+                answeredSignedOutReason_.reset();
                 channel_->start();
+                followQuizAccess();
                 router_->setSession(frame::SessionState::signedIn());
                 return;
             }
@@ -178,148 +223,107 @@ void WindowSession::readSession() {
             const frame::SessionReadPlan plan = frame::planSessionRead(input);
             if (plan.storeReason) store_->setSignedOut(plan.storeReason);
             if (plan.deleteToken) credentials_->deleteToken();
-            cachedSignedOutReason_ = reason;
+            answeredSignedOutReason_ = reason;
             // A signed-out answer is not kept: the next read after sign-in asks the server again.
             cached_->clear();
             router_->setSession(frame::SessionState::signedOut(reason));
         });
 }
 
+void WindowSession::followQuizAccess() {
+    if (quizAccess_) return;
+    quizAccess_ = std::make_unique<day::QuizAccessReader>(
+        *cached_, [this](frame::QuizAccess access) { router_->setQuizAccess(access); });
+}
+
+// --- Screens ------------------------------------------------------------------------------------
+
 void WindowSession::followRoute() {
-    const QString screen = router_->screen();
-    followTicketScreens(screen);
-    followSignIn(screen == QLatin1String("signIn"));
-    followMyDay(screen == QLatin1String("myDay"));
-    // Development builds: a screen that fails while it is built, to show the crash screen.
-    if (screen == QLatin1String("crashPreview"))
-        routeCrash_->guard(router_->address(), [] { throw std::runtime_error("the crash preview failed on purpose"); });
-}
-
-void WindowSession::followMyDay(bool onMyDay) {
-    if (onMyDay == !myDay_.isNull()) return;
-    if (!onMyDay) {
-        myDay_->deleteLater();
-        myDay_.clear();
-        emit screensChanged();
+    if (following_) {
+        followAgain_ = true;
         return;
     }
-    day::MyDaySetup setup;
-    setup.api = cached_;
-    setup.store = store_;
-    setup.timers = &QtTimerFactory::instance();
-    setup.clock = &SystemClock::instance();
-    setup.texts = &appTable();
-    // The computer's storage: the application's settings file, through the school memory.
-    setup.localStorage.read = [this](const QString& key) { return bridge_.memory().value(key); };
-    setup.localStorage.write = [this](const QString& key, const QString& value) { bridge_.memory().setValue(key, value); };
-    setup.windowStorage.read = [this](const QString& key) { return storage_.value(key); };
-    setup.windowStorage.write = [this](const QString& key, const QVariant& value) { storage_.setValue(key, value); };
-    setup.windowStorage.remove = [this](const QString& key) { storage_.remove(key); };
-    setup.hooks.navigate = [this](const QString& address, const QVariantMap& state) { router_->push(address, state); };
-    setup.hooks.signOut = [this](std::function<void()>) { signOut_->signOut(); };
-    routeCrash_->guard(router_->address(), [&] { myDay_ = new day::MyDayController(std::move(setup), this); });
-    if (myDay_) myDay_->setWindowVisible(windowVisible_);
-    emit screensChanged();
-}
-
-void WindowSession::followTicketScreens(const QString& screen) {
+    following_ = true;
     bool changed = false;
-    if (screen != QLatin1String("firstPassword") && firstPassword_) {
-        firstPassword_->deleteLater();
-        firstPassword_.clear();
-        changed = true;
-    }
-    if (screen != QLatin1String("deviceLimit") && deviceLimit_) {
-        deviceLimit_->deleteLater();
-        deviceLimit_.clear();
-        changed = true;
-    }
-    // The ticket screens work from the sign-in result; without one they send the user to sign-in.
-    if (screen == QLatin1String("firstPassword") && !firstPassword_) {
-        if (!store_->pending()) {
-            router_->replace(QStringLiteral("/dang-nhap"));
-            return;
+    std::vector<std::unique_ptr<QObject>> retired;
+    do {
+        followAgain_ = false;
+        const QString name = router_->screen();
+        const QString key = name + u'\n' + router_->address();
+        if (key == screenKey_) continue;
+        screenKey_ = key;
+        if (model_) {
+            model_->disconnect(this);
+            retired.push_back(std::move(model_));
         }
-        signin::FirstPasswordSetup setup;
-        setup.api = api_;
-        setup.store = store_;
-        setup.texts = &appTable();
-        setup.hooks = sessionHooks();
-        routeCrash_->guard(router_->address(), [&] { firstPassword_ = new signin::FirstPasswordModel(std::move(setup), this); });
         changed = true;
+        showScreen();
+    } while (followAgain_);
+    following_ = false;
+    if (changed) {
+        emit screenChanged();
+        updateTitle();
     }
-    if (screen == QLatin1String("deviceLimit") && !deviceLimit_) {
-        if (!store_->deviceLimit()) {
-            router_->replace(QStringLiteral("/dang-nhap"));
-            return;
-        }
-        signin::DeviceLimitSetup setup;
-        setup.api = api_;
-        setup.store = store_;
-        setup.texts = &appTable();
-        setup.maxDevices = store_->deviceLimit()->maxDevices;
-        setup.hooks = sessionHooks();
-        routeCrash_->guard(router_->address(), [&] { deviceLimit_ = new signin::DeviceLimitModel(std::move(setup), this); });
-        changed = true;
-    }
-    if (changed) emit screensChanged();
+    // The screens that were replaced go after their QML (the window drops it on screenChanged).
+    for (std::unique_ptr<QObject>& old : retired) old.release()->deleteLater();
 }
 
-void WindowSession::followSignIn(bool onSignIn) {
-    if (onSignIn == !signIn_.isNull()) return;
-    if (!onSignIn) {
-        signIn_->deleteLater();
-        signIn_.clear();
-        emit screensChanged();
-        return;
+void WindowSession::showScreen() {
+    screenName_ = router_->screen();
+    ++screenSerial_;
+    screenFailed_ = false;
+    const frame::ScreenEntry* entry = setup_.screens->find(screenName_);
+    if (!entry) entry = setup_.screens->find(QStringLiteral("notBuilt"));
+    if (!entry) throw std::logic_error("the frame's screens are not registered");
+
+    QObject* model = nullptr;
+    if (entry->model) {
+        const frame::ScreenRequest request{*services_, router_->address(), router_->params(), router_->search(),
+                                           router_->state()};
+        const bool built = routeCrash_->guard(router_->address(), [&] { model = entry->model(request, nullptr); });
+        if (!built) {
+            screenFailed_ = true;
+            screen_ = {{QStringLiteral("name"), screenName_}, {QStringLiteral("source"), QUrl()},
+                       {QStringLiteral("properties"), QVariantMap()}};
+            return;
+        }
     }
-    bridge::SchoolMemory& memory = bridge_.memory();
-    signin::SignInSetup setup;
-    setup.api = api_;
-    setup.store = store_;
-    setup.timers = &QtTimerFactory::instance();
-    setup.texts = &appTable();
-    setup.rememberedCode = memory.rememberedSchoolCode();
-    for (const bridge::RecentSchool& school : memory.recentSchools())
-        setup.recentSchools.append({school.code, school.name,
-                                    school.logoUrl.isEmpty() ? QString() : bridge_.bffAssetUrl(school.logoUrl)});
-    setup.cachedSignedOutReason = cachedSignedOutReason_;
-    static_cast<signin::SessionHooks&>(setup.hooks) = sessionHooks();
-    setup.hooks.deviceInfo = [this](std::function<void(const QString&, const QString&)> done) {
-        bridge_.deviceInfo([done](const bridge::Result<bridge::DeviceInfo>& info) {
-            const bridge::DeviceInfo value = info.ok() ? info.value : bridge::DeviceInfo{};
-            done(bridge::devicePlatformName(value.platform), value.label);
-        });
-    };
-    setup.hooks.rememberSchool = [this](const QString& code, const QString& name, const QString& logoUrl) {
-        bridge::SchoolMemory& schools = bridge_.memory();
-        schools.rememberSchoolCode(code);
-        if (!name.isEmpty()) schools.rememberRecentSchool(code, name, logoUrl);
-    };
-    setup.hooks.forgetSignedOutReason = [this] { cachedSignedOutReason_.reset(); };
-    // The student app's own link (checked against its exact form) goes to the system's handler.
-    setup.hooks.openStudentApp = [](const QString& url, std::function<void(bool)> done) {
-        done(signin::isStudentAppLink(url) && QDesktopServices::openUrl(QUrl(url)));
-    };
-    setup.hooks.assetUrl = [this](const QString& path) { return bridge_.bffAssetUrl(path); };
-    setup.hooks.schoolWebAddress = [this](const QString& code) { return bridge_.schoolWebAddress(code); };
-    routeCrash_->guard(router_->address(), [&] { signIn_ = new signin::SignInModel(std::move(setup), this); });
-    // The network coming back looks up again the codes whose lookup failed.
-    if (signIn_ && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        signin::SignInModel* model = signIn_.data();
-        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, model,
-                [model](QNetworkInformation::Reachability reachability) {
-                    if (rt::networkAvailableFrom(int(reachability))) model->online();
-                });
+    model_.reset(model);
+    QVariantMap properties{{QStringLiteral("frame"), QVariant::fromValue<QObject*>(frame_.get())}};
+    if (model_) {
+        properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get()));
+        // A model that names itself ("screenTitle") or sets the room language keeps the title current.
+        const QMetaObject* meta = model_->metaObject();
+        for (const char* name : {"screenTitle", "language"}) {
+            const int index = meta->indexOfProperty(name);
+            if (index < 0 || !meta->property(index).hasNotifySignal()) continue;
+            connect(model_.get(), meta->property(index).notifySignal(), this,
+                    metaObject()->method(metaObject()->indexOfSlot("updateTitle()")));
+        }
     }
-    emit screensChanged();
+    screen_ = {{QStringLiteral("name"), screenName_},
+               {QStringLiteral("source"), entry->component},
+               {QStringLiteral("properties"), properties}};
 }
 
-void WindowSession::signedIn() {
-    // The new session is read again; "/" waits for it and then follows the address to reopen.
-    cached_->clear();
-    readSession();
-    router_->replace(QStringLiteral("/"));
+QString WindowSession::screenTitle() const {
+    const QString own = modelText(model_.get(), "screenTitle");
+    if (!own.isEmpty()) return own;
+    return frame::screenTitle(appTable(), screenName_);
+}
+
+QString WindowSession::screenLanguage() const { return modelText(model_.get(), "language"); }
+
+void WindowSession::updateTitle() {
+    frame_->setScreenTitle(screenTitle());
+    emit screenTitleChanged();
+}
+
+void WindowSession::screenMessage(const QString& description) {
+    if (screenFailed_ || !frame::isScreenBreakingError(description)) return;
+    // Once per screen: the crash screen now stands in for it.
+    screenFailed_ = true;
+    routeCrash_->report(router_->address(), description);
 }
 
 } // namespace vl

@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-namespace vl::bridge { class Bridge; }
-
 namespace vl::rt {
 
 // Reads the stored session token and answers once: the token (empty when none is stored), or no
@@ -19,9 +17,5 @@ using TokenReader = std::function<void(std::function<void(std::optional<QString>
 // that cannot travel as a subprotocol, or a failed read, gives no list (a log line without the
 // token is written): the attempt counts as failed and is retried, never sent unauthenticated.
 SubprotocolSource rtSubprotocols(TokenReader reader);
-
-// The same list from the window's bridge (its stored token); a failed read or an unusable token
-// gives no list. Answers no list once the bridge is gone.
-SubprotocolSource rtSubprotocolsFrom(const bridge::Bridge& bridge);
 
 } // namespace vl::rt

@@ -62,7 +62,11 @@ std::variant<Command, ParseError> parseCommand(const QByteArray& line) {
     const auto verb = verbs().find(cmd.toString());
     if (verb == verbs().end()) return ParseError{echoId, QStringLiteral("unknown command: %1").arg(cmd.toString())};
 
-    Command c{verb.value(), echoId, {}, {}, 0, {}, {}};
+    Command c{verb.value(), echoId, {}, {}, 0, {}, {}, {}};
+    const QJsonValue window = o.value(QStringLiteral("window"));
+    if (!window.isUndefined() && (!window.isString() || window.toString().isEmpty()))
+        return ParseError{echoId, QStringLiteral("\"window\" must be a non-empty window label")};
+    c.window = window.toString();
     const QJsonValue name = o.value(QStringLiteral("objectName"));
     if (!name.isUndefined() && (!name.isString() || name.toString().isEmpty()))
         return ParseError{echoId, QStringLiteral("\"objectName\" must be a non-empty string")};

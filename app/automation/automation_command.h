@@ -10,6 +10,9 @@
 //   {"cmd": "navigate", "path": "/dev/ui"}
 //   {"cmd": "screenshot", "path": "/abs/path/shot.png"}
 //
+// Any command may name another window of the application by its label ("window": "groups-s1");
+// without it the command goes to the main window.
+//
 // Answers carry the request's "id" (when given) and "ok"; failures carry "error".
 #include <QJsonObject>
 #include <QString>
@@ -28,6 +31,7 @@ struct Command {
     int key = 0;          // key: Qt::Key
     Qt::KeyboardModifiers modifiers;
     QString path;         // navigate: route path; screenshot: absolute .png file path
+    QString window;       // the window's label; empty: the main window
 };
 
 struct ParseError {

@@ -69,6 +69,17 @@ QList<QObject*> Executor::findAll(const QString& name) const {
 }
 
 QJsonObject Executor::run(const Command& c) {
+    if (c.window.isEmpty()) return runHere(c);
+    QQuickWindow* other = route_.window ? route_.window(c.window) : nullptr;
+    if (!other) return errorAnswer(c.id, QStringLiteral("no window \"%1\"").arg(c.window));
+    const QPointer<QQuickWindow> main = window_;
+    window_ = other;
+    const QJsonObject answer = runHere(c);
+    window_ = main;
+    return answer;
+}
+
+QJsonObject Executor::runHere(const Command& c) {
     if (!window_) return errorAnswer(c.id, QStringLiteral("no window"));
     QObject* target = nullptr;
     int count = 0;

@@ -17,6 +17,8 @@ struct RouteAccess {
     std::function<QString()> path;
     std::function<QString()> screen;
     std::function<void(const QString& path)> navigate;
+    // Another window of the application by its label; null when none is open.
+    std::function<QQuickWindow*(const QString& label)> window{};
 };
 
 class Executor {
@@ -29,6 +31,7 @@ public:
     QList<QObject*> findAll(const QString& name) const;
 
 private:
+    QJsonObject runHere(const Command& command);
     QJsonObject read(const Command& c, QObject* target);
     QJsonObject click(const Command& c, QQuickItem* item);
     QJsonObject type(const Command& c);

@@ -11,7 +11,7 @@
 #include "app/bridge/school_memory.h"
 #include "app/bridge/shell_actions.h"
 #include "app/bridge/shell_channel.h"
-#include "app/bridge/subprotocols.h"
+#include "common/subprotocols.h"
 #include "common/clock.h"
 
 #include <QByteArray>

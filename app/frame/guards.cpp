@@ -76,6 +76,10 @@ GuardPlan decideJoinToken(const GuardInput& input) {
     return plan;
 }
 
+GuardPlan decideTicket(bool hasTicket) {
+    return hasTicket ? show(Show::Screen) : replaceWith(QLatin1String(kSignInPath));
+}
+
 GuardPlan decide(const GuardInput& input) {
     switch (sessionRule(input.match.route)) {
     case SessionRule::Home: return decideHome(input);
@@ -83,6 +87,8 @@ GuardPlan decide(const GuardInput& input) {
     case SessionRule::SignedInQuizGate: return decideSignedIn(input, true);
     case SessionRule::SignIn: return decideSignIn(input);
     case SessionRule::JoinTokenIntake: return decideJoinToken(input);
+    case SessionRule::SignInTicket: return decideTicket(input.signInTicket);
+    case SessionRule::DeviceTicket: return decideTicket(input.deviceTicket);
     case SessionRule::None: return show(Show::Screen);
     }
     return show(Show::Screen);

@@ -45,6 +45,8 @@ struct GuardInput {
     SessionState session;
     std::optional<QString> returnTo;   // the store's address to reopen
     QuizAccess quizAccess = QuizAccess::Unknown;
+    bool signInTicket = false;         // the store holds the sign-in step's ticket (`pending`)
+    bool deviceTicket = false;         // the store holds the device-limit ticket
 };
 
 // The home rule of "/".
@@ -56,6 +58,9 @@ GuardPlan decideSignIn(const GuardInput& input);
 // "/j/$token": a token of the right shape is stored, anything else clears the link; either way
 // the route becomes "/j", so the token never stays in the address.
 GuardPlan decideJoinToken(const GuardInput& input);
+
+// The ticket screens work from the sign-in result; without their ticket they become sign-in.
+GuardPlan decideTicket(bool hasTicket);
 
 // The rule of the matched route.
 GuardPlan decide(const GuardInput& input);

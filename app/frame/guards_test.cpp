@@ -117,6 +117,25 @@ TEST(Guards, JoinTokenIntakeNeverKeepsTheToken) {
 }
 
 TEST(Guards, UnguardedRoutesDoNotWaitForTheSession) {
-    for (const char* address : {"/j", "/doi-mat-khau", "/thiet-bi", "/nowhere", "/dev/ui"})
+    for (const char* address : {"/j", "/nowhere", "/dev/ui"})
         EXPECT_EQ(decide(at(address, SessionState::loading())), showing(Show::Screen)) << address;
+}
+
+TEST(Guards, TicketScreensNeedTheirTicketWhateverTheSession) {
+    struct Case { const char* address; bool signInTicket; bool deviceTicket; GuardPlan plan; };
+    const Case cases[] = {
+        {"/doi-mat-khau", true, false, showing(Show::Screen)},
+        {"/doi-mat-khau", false, true, replacing("/dang-nhap")},
+        {"/thiet-bi", false, true, showing(Show::Screen)},
+        {"/thiet-bi", true, false, replacing("/dang-nhap")},
+        {"/thiet-bi", false, false, replacing("/dang-nhap")},
+    };
+    for (const SessionState& session : {SessionState::loading(), SessionState::signedOut()}) {
+        for (const Case& c : cases) {
+            GuardInput input = at(c.address, session);
+            input.signInTicket = c.signInTicket;
+            input.deviceTicket = c.deviceTicket;
+            EXPECT_EQ(decide(input), c.plan) << c.address;
+        }
+    }
 }

@@ -37,6 +37,7 @@ constexpr std::array kPatterns{
     Pattern{Route::Gallery, "/dev/ui"},
     Pattern{Route::BootPreview, "/dev/boot"},
     Pattern{Route::CrashPreview, "/dev/crash"},
+    Pattern{Route::WindowPreview, "/dev/window"},
 };
 
 constexpr qsizetype kReviewSearchMax = 80;
@@ -142,6 +143,7 @@ QString routeName(Route route) {
     case Route::Gallery: return QStringLiteral("gallery");
     case Route::BootPreview: return QStringLiteral("boot");
     case Route::CrashPreview: return QStringLiteral("crashPreview");
+    case Route::WindowPreview: return QStringLiteral("windowPreview");
     case Route::NotFound: return QStringLiteral("notFound");
     }
     return QStringLiteral("notFound");
@@ -165,12 +167,13 @@ SessionRule sessionRule(Route route) {
     case Route::MyQuizzes:
     case Route::QuizEditor:
         return SessionRule::SignedInQuizGate;
-    case Route::FirstPassword:
-    case Route::DeviceLimit:
+    case Route::FirstPassword: return SessionRule::SignInTicket;
+    case Route::DeviceLimit: return SessionRule::DeviceTicket;
     case Route::Join:
     case Route::Gallery:
     case Route::BootPreview:
     case Route::CrashPreview:
+    case Route::WindowPreview:
     case Route::NotFound:
         return SessionRule::None;
     }

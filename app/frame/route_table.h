@@ -27,6 +27,7 @@ enum class Route {
     Gallery,        // /dev/ui, developer builds only
     BootPreview,    // /dev/boot: the boot screen held on screen, developer builds only
     CrashPreview,   // /dev/crash: a screen that fails to build, developer builds only
+    WindowPreview,  // /dev/window: opens a secondary window, developer builds only
     NotFound,       // anything else
 };
 
@@ -37,6 +38,8 @@ enum class SessionRule {
     SignedInQuizGate, // as SignedIn, then the quiz gate
     SignIn,           // the sign-in route: replaced by / with a viewer
     JoinTokenIntake,  // /j/$token: stores or clears the link, then replaced by /j
+    SignInTicket,     // /doi-mat-khau: needs the sign-in step's ticket, else /dang-nhap
+    DeviceTicket,     // /thiet-bi: needs the device-limit ticket, else /dang-nhap
 };
 
 // The screen name the window draws for a route ("myDay", "room", "notFound" …).

@@ -123,8 +123,8 @@ TEST(RouteTable, SessionRules) {
     const Case cases[] = {
         {Route::MyDay, SessionRule::Home},
         {Route::SignIn, SessionRule::SignIn},
-        {Route::FirstPassword, SessionRule::None},
-        {Route::DeviceLimit, SessionRule::None},
+        {Route::FirstPassword, SessionRule::SignInTicket},
+        {Route::DeviceLimit, SessionRule::DeviceTicket},
         {Route::SubjectLink, SessionRule::SignedIn},
         {Route::JoinToken, SessionRule::JoinTokenIntake},
         {Route::Join, SessionRule::None},
@@ -141,6 +141,7 @@ TEST(RouteTable, SessionRules) {
         {Route::Gallery, SessionRule::None},
         {Route::BootPreview, SessionRule::None},
         {Route::CrashPreview, SessionRule::None},
+        {Route::WindowPreview, SessionRule::None},
         {Route::NotFound, SessionRule::None},
     };
     for (const auto& c : cases) EXPECT_EQ(sessionRule(c.route), c.rule) << routeName(c.route).toStdString();

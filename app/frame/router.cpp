@@ -60,7 +60,8 @@ Router::Resolved Router::resolve(QString address) {
     Resolved out;
     for (int hop = 0;; ++hop) {
         const RouteMatch match = matchRoute(address, developerRoutes_);
-        const GuardPlan plan = decide({match, address, session_, store_.returnTo(), quizAccess_});
+        const GuardPlan plan = decide({match, address, session_, store_.returnTo(), quizAccess_,
+                                       store_.pending().has_value(), store_.deviceLimit().has_value()});
         applyPlan(plan);
         if (plan.replaceWith && hop < kMaxRedirects) {
             address = *plan.replaceWith;

@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Window
 import Velinora.Ui
-import Velinora.App
+import Velinora.Frame
 
-// The main window: one screen at a time, chosen by the router.
+// An application window: the screen of the current route (built by the window session from the
+// screen registry), the crash screen over a screen that failed, the toasts, and the boot cover.
+// Back and forward (Alt+Left, Alt+Right, the mouse's Back and Forward buttons) go through the
+// router's history.
 Window {
     id: window
     objectName: "main.window"
-    required property var router
-    required property var store
+    // The window's session; a new one after "Tải lại".
     required property var app
-    required property var texts
 
     width: 1366
     height: 820
@@ -20,113 +21,79 @@ Window {
     color: Theme.canvas
     title: "Velinora — Lớp học"
 
+    readonly property ScreenFrame frame: app.frame
+
     Loader {
         id: screenLoader
         objectName: "main.screen"
         anchors.fill: parent
-        active: window.app.bootCover.mounted
-        readonly property bool crashed: status === Loader.Error || window.app.routeCrash.crashed
+        focus: true
+        readonly property bool crashed: status === Loader.Error || window.frame.routeCrash.crashed
         visible: !crashed
+        property bool _loaded: false
+
+        // Swaps to the screen the session shows, once the router may be drawn.
+        function follow() {
+            if (!window.frame.bootCover.mounted) return
+            const screen = window.app.screen
+            setSource(screen.source, screen.properties)
+            _loaded = true
+        }
         onStatusChanged: {
             if (status === Loader.Error)
-                window.app.routeCrash.report(window.router.address, sourceComponent ? sourceComponent.errorString() : "")
+                window.frame.routeCrash.report(window.frame.router.address, "the screen could not be created")
             if (status === Loader.Ready || status === Loader.Error)
-                window.app.bootCover.rootDrawn()
+                window.frame.bootCover.rootDrawn()
         }
-        sourceComponent: {
-            switch (window.router.screen) {
-            case "boot": return bootScreen
-            case "bootError": return bootErrorScreen
-            case "notFound": return notFoundScreen
-            case "gallery": return galleryScreen
-            case "signIn": return window.app.signIn ? signInScreen : bootScreen
-            case "myDay": return window.app.myDay ? myDayScreen : bootScreen
-            case "firstPassword": return window.app.firstPassword ? firstPasswordScreen : bootScreen
-            case "deviceLimit": return window.app.deviceLimit ? deviceLimitScreen : bootScreen
-            default: return placeholderScreen
-            }
+        Connections {
+            target: window.app
+            function onScreenChanged() { screenLoader.follow() }
+        }
+        Connections {
+            target: window.frame.bootCover
+            function onMountedChanged() { screenLoader.follow() }
         }
     }
+    onAppChanged: screenLoader.follow()
+    Component.onCompleted: screenLoader.follow()
 
     Loader {
         objectName: "main.routeCrash"
         anchors.fill: parent
         active: screenLoader.crashed
-        sourceComponent: RouteCrashScreen { texts: window.texts; onReloadRequested: window.app.restart() }
+        sourceComponent: RouteCrashScreen { frame: window.frame }
     }
 
-    Component {
-        id: bootScreen
-        BootScreen {
-            cover: window.app.bootCover
-            message: window.texts.t("bootLoading")
-            slowMessage: window.texts.t("bootSlow")
-            retryText: window.texts.t("retry")
-            onRetryRequested: window.app.restart()
-        }
+    ToastHost {
+        objectName: "main.toasts"
+        queue: window.frame.toasts
+        anchors.fill: parent
     }
-    Component {
-        id: bootErrorScreen
-        Rectangle {
-            objectName: "bootError.screen"
-            color: Theme.canvas
-            ErrorState {
-                objectName: "bootError.state"
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 2 * Theme.space48, 520)
-                title: window.texts.t("bootErrorTitle")
-                body: window.router.failure === "network" ? window.texts.t("bootErrorNetwork")
-                                                          : window.texts.t("bootErrorServer")
-                actionText: window.texts.t("retry")
-                onActionTriggered: window.router.retrySessionRead()
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Alt+Left"]
+        context: Qt.WindowShortcut
+        onActivated: window.frame.router.back()
+    }
+    Shortcut {
+        sequences: [StandardKey.Forward, "Alt+Right"]
+        context: Qt.WindowShortcut
+        onActivated: window.frame.router.forward()
+    }
+    // The mouse's Back and Forward buttons, wherever the pointer is (other buttons pass through).
+    Item {
+        anchors.fill: parent
+        TapHandler {
+            objectName: "main.historyButtons"
+            acceptedButtons: Qt.BackButton | Qt.ForwardButton
+            gesturePolicy: TapHandler.WithinBounds
+            onTapped: (eventPoint, button) => {
+                if (button === Qt.BackButton) window.frame.router.back()
+                else window.frame.router.forward()
             }
         }
-    }
-    Component {
-        id: notFoundScreen
-        Rectangle {
-            objectName: "notFound.screen"
-            color: Theme.canvas
-            EmptyState {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 2 * Theme.space48, 520)
-                iconName: "search"
-                title: window.texts.t("notFoundTitle")
-                body: window.texts.t("notFoundText")
-                actionText: window.texts.t("backToMyClasses")
-                onActionTriggered: window.router.replace("/")
-            }
-        }
-    }
-    Component {
-        id: galleryScreen
-        GalleryScreen {}
-    }
-    Component {
-        id: signInScreen
-        SignInScreen { model: window.app.signIn; texts: window.texts }
-    }
-    Component {
-        id: firstPasswordScreen
-        FirstPasswordScreen { model: window.app.firstPassword; texts: window.texts }
-    }
-    Component {
-        id: deviceLimitScreen
-        DeviceLimitScreen { model: window.app.deviceLimit; texts: window.texts }
-    }
-    Component {
-        id: myDayScreen
-        MyDayScreen {
-            controller: window.app.myDay
-            initialScroll: window.router.scrollPosition
-            onScrolled: (position) => window.router.rememberScroll(position)
-        }
-    }
-    Component {
-        id: placeholderScreen
-        PlaceholderScreen { path: window.router.path }
     }
 
     // Above every screen until the frame releases it.
-    BootCover { controller: window.app.bootCover; label: window.texts.t("bootLoading") }
+    BootCover { controller: window.frame.bootCover; label: window.frame.texts.t("bootLoading") }
 }

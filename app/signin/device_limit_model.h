@@ -1,6 +1,7 @@
 #pragma once
 // The device-limit screen: the account is open on as many machines as it may be, so the user
 // picks one to sign out, and this machine gets in in its place.
+#include <QtQml/qqmlregistration.h>
 #include "app/frame/app_store.h"
 #include "app/signin/device_list.h"
 #include "app/signin/school_banner_model.h"
@@ -32,6 +33,8 @@ struct DeviceLimitSetup {
 
 class DeviceLimitModel : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DeviceLimitModel)
+    QML_UNCREATABLE("Made by the window for its screen.")
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY changed)
     // The other devices in the server's order: `id`, `title`, `note`, `tablet`. The machine in

@@ -2,6 +2,7 @@
 // The first-password screen: a first sign-in with the slip's password sets a personal password
 // before anything else. The rules are checked while typing; the server checks them again.
 // Neither password is ever written anywhere: they live in this model while the screen shows.
+#include <QtQml/qqmlregistration.h>
 #include "app/frame/app_store.h"
 #include "app/signin/password_rules.h"
 #include "app/signin/school_banner_model.h"
@@ -30,6 +31,8 @@ struct FirstPasswordSetup {
 
 class FirstPasswordModel : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FirstPasswordModel)
+    QML_UNCREATABLE("Made by the window for its screen.")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString username READ username CONSTANT)
     // One entry per rule: `text`, `met`, and `accessibleText` with its "Ổn: " / "Chưa ổn: " prefix.

@@ -1,6 +1,7 @@
 #pragma once
 // The sign-in screen: step 1 finds the school by its code (looked up 700 ms after the last
 // change), step 2 sends the user name and password and acts on the sign-in result.
+#include <QtQml/qqmlregistration.h>
 #include "app/signin/school_banner_model.h"
 #include "app/signin/school_code.h"
 #include "app/signin/session_hooks.h"
@@ -65,6 +66,8 @@ struct SignInSetup {
 
 class SignInModel : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SignInModel)
+    QML_UNCREATABLE("Made by the window for its screen.")
     Q_PROPERTY(int step READ step NOTIFY changed)
     Q_PROPERTY(QString code READ code NOTIFY changed)
     Q_PROPERTY(QString codeState READ codeStateText NOTIFY changed)

@@ -3,6 +3,7 @@
 // handed-over flash banner and the top bar. The schedule is read cache-and-network and read
 // again every 10 s while a room is open (or a lock or removal may change soon), else every 60 s,
 // never while the window is hidden; "now" moves every 60 s so cards open by themselves.
+#include <QtQml/qqmlregistration.h>
 #include "day/lesson.h"
 #include "day/my_day/my_day_setup.h"
 #include "day/my_day_heading.h"
@@ -32,6 +33,8 @@ class PollSchedule;
 
 class MyDayController : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(MyDayController)
+    QML_UNCREATABLE("Made by the window for its screen.")
     // Heading: "Chào Mai!" and "Hôm nay thứ Hai, 28/9 — bạn có 3 buổi học."
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString sentence READ sentence NOTIFY changed)

@@ -1,5 +1,6 @@
 // The screen as the window shows it: MyDayScreen.qml over a real controller, driven by object
 // names, with every body state drawn and QML kept free of warnings.
+#include "app/frame/testing/screen_frame_rig.h"
 #include "app/ui/ui_setup.h"
 #include "day/my_day/my_day_controller.h"
 #include "day/my_day/my_day_test_fixture.h"
@@ -12,7 +13,8 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Velinora_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Velinora_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_DayPlugin)
 
 namespace vl::day {
 namespace {
@@ -63,11 +65,12 @@ protected:
         controller = std::make_unique<MyDayController>(std::move(setup));
         flush();
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velinora.App\nMyDayScreen { width: 1200; height: 900 }\n",
+        component.setData("import QtQuick\nimport Velinora.Day\nMyDayScreen { width: 1200; height: 900 }\n",
                           QUrl(QStringLiteral("qrc:/inline/MyDayTest.qml")));
         ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
         screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.get())}})));
+            {{QStringLiteral("model"), QVariant::fromValue<QObject*>(controller.get())},
+             {QStringLiteral("frame"), QVariant::fromValue<QObject*>(&frameRig.frame)}})));
         ASSERT_TRUE(screen) << qPrintable(component.errorString());
         screen->setParentItem(window.contentItem());
         settle();
@@ -92,6 +95,7 @@ protected:
         settle();
     }
 
+    frame::testing::ScreenFrameRig frameRig{time};
     QQmlEngine engine;
     QQuickWindow window;
     WarningLog log;

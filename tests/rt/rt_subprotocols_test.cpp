@@ -1,6 +1,7 @@
 #include "rt/rt_subprotocols.h"
 
 #include "app/bridge/bridge.h"
+#include "app/bridge/rt_subprotocols_source.h"
 #include "app/bridge/session_token.h"
 #include "app/bridge/testing/capture.h"
 #include "app/bridge/testing/log_capture.h"
@@ -94,7 +95,7 @@ TEST(RtSubprotocols, FromTheWindowsBridge) {
             config.settingsPath = dir.filePath("settings.ini");
             return config;
         }());
-        const SubprotocolSource source = rtSubprotocolsFrom(*owned);
+        const SubprotocolSource source = bridge::rtSubprotocolsFrom(*owned);
         std::optional<std::optional<QStringList>> answered;
         source([&](std::optional<QStringList> list) { answered = std::move(list); });
         bridge::testing::settle(shell);

@@ -1,14 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
+import Velinora.Frame
+import Velinora.SignIn
 
 // Device limit: the school banner on the left; on the right the machine in hand, the other
 // machines to choose one from, and the button that signs the chosen one out.
 Rectangle {
     id: screen
     objectName: "deviceLimit.screen"
-    required property var model
-    required property var texts
+    required property ScreenFrame frame
+    required property DeviceLimitModel model
+    readonly property Texts texts: frame.texts
     color: Theme.canvas
 
     function focusFirstDevice() {

@@ -1,8 +1,8 @@
-#include "app/bridge/subprotocols.h"
+#include "common/subprotocols.h"
 
 #include <QDebug>
 
-namespace vl::bridge {
+namespace vl {
 
 bool isHttpToken(QStringView text) {
     if (text.isEmpty()) return false;
@@ -24,4 +24,4 @@ std::optional<QStringList> subprotocolsFor(const QString& protocol, const QStrin
     return QStringList{QStringLiteral("bearer.") + token, protocol};
 }
 
-} // namespace vl::bridge
+} // namespace vl

@@ -1,14 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
+import Velinora.Frame
+import Velinora.SignIn
 
 // First password: the school banner on the left; on the right the new password with its rules,
 // the same password again, and the standing reminder to note it down.
 Rectangle {
     id: screen
     objectName: "firstPassword.screen"
-    required property var model
-    required property var texts
+    required property ScreenFrame frame
+    required property FirstPasswordModel model
+    readonly property Texts texts: frame.texts
     color: Theme.canvas
 
     function focusField(field) {

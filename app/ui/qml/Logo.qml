@@ -14,7 +14,7 @@ Row {
         height: logo.markSize
         sourceSize.width: logo.markSize * 2
         sourceSize.height: logo.markSize * 2
-        source: "../assets/logo-mark.svg"
+        source: "logo-mark.svg"
         smooth: true
         anchors.verticalCenter: parent.verticalCenter
     }

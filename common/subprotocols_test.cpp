@@ -1,11 +1,11 @@
-#include "app/bridge/subprotocols.h"
+#include "common/subprotocols.h"
 
 #include "app/bridge/testing/log_capture.h"
 #include "common/testing/qt_printers.h"
 
 #include <gtest/gtest.h>
 
-namespace vl::bridge {
+namespace vl {
 namespace {
 
 TEST(Subprotocols, HttpTokenCharacters) {
@@ -53,11 +53,11 @@ TEST(Subprotocols, BearerGoesBeforeTheChannelProtocol) {
 
 TEST(Subprotocols, TokenThatIsNotAnHttpTokenIsNeverSentNorLogged) {
     const QString token = "secret value,with=odd\"chars";
-    testing::LogCapture log;
+    bridge::testing::LogCapture log;
     EXPECT_EQ(subprotocolsFor(kRtProtocol, token), std::nullopt);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_FALSE(log.text().contains("secret"));
 }
 
 } // namespace
-} // namespace vl::bridge
+} // namespace vl

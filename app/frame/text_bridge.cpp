@@ -1,4 +1,4 @@
-#include "app/text_bridge.h"
+#include "app/frame/text_bridge.h"
 
 #include "text/text_table.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace vl {
+namespace vl::frame {
 
 class WindowStorage {
 public:
@@ -18,4 +18,4 @@ private:
     QHash<QString, QVariant> values_;
 };
 
-} // namespace vl
+} // namespace vl::frame

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace vl::bridge {
+namespace vl {
 
 inline constexpr char kRtProtocol[] = "velinora.rt.v1";
 inline constexpr char kCollabProtocol[] = "velinora.collab.v1";
@@ -18,4 +18,4 @@ bool isHttpToken(QStringView text);
 // the token).
 std::optional<QStringList> subprotocolsFor(const QString& protocol, const QString& token);
 
-} // namespace vl::bridge
+} // namespace vl

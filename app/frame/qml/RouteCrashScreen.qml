@@ -1,14 +1,14 @@
 import QtQuick
 import Velinora.Ui
+import Velinora.Frame
 
 // Drawn instead of a screen that failed while it was being drawn: what happened, and "Tải lại",
 // which rebuilds the window's session (a class in progress goes on; the teacher comes back to it).
 Rectangle {
     id: crash
     objectName: "routeCrash.screen"
-    required property var texts
-    // "Tải lại": the window restarts its session. Asked once; further presses are ignored.
-    signal reloadRequested()
+    required property ScreenFrame frame
+    readonly property Texts texts: frame.texts
     property bool _reloading: false
 
     color: Theme.canvas
@@ -32,8 +32,9 @@ Rectangle {
         actionBusy: crash._reloading
         onActionTriggered: {
             if (crash._reloading) return
+            // "Tải lại": the window restarts its session. Asked once; further presses are ignored.
             crash._reloading = true
-            crash.reloadRequested()
+            crash.frame.reload()
         }
     }
 

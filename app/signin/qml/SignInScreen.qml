@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
+import Velinora.Frame
+import Velinora.SignIn
 
 // Sign-in: the school banner on the left, the two steps of the form on the right.
 Rectangle {
     id: screen
     objectName: "signIn.screen"
-    required property var model
-    required property var texts
+    required property ScreenFrame frame
+    required property SignInModel model
+    readonly property Texts texts: frame.texts
     color: Theme.canvas
 
     function focusField(field) {

@@ -3,6 +3,8 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Window
 import Velinora.Ui
+import Velinora.Frame
+import Velinora.Day
 
 // My Day: the top bar, the greeting, the flash another screen left, today's body (skeleton,
 // error, account notes, an empty day or the class cards) and the coming days. Everything it
@@ -10,10 +12,11 @@ import Velinora.Ui
 Rectangle {
     id: screen
     objectName: "myDay.screen"
-    required property var controller
-    // Where the page starts (back and forward restore it); `scrolled` reports where it is.
-    property real initialScroll: 0
-    signal scrolled(real position)
+    required property ScreenFrame frame
+    required property MyDayController model
+    readonly property MyDayController controller: model
+    // Where the page starts: the top for a new navigation, where it was after back and forward.
+    readonly property real initialScroll: frame.router.scrollPosition
 
     readonly property var labels: controller.labels
     color: Theme.canvas
@@ -55,7 +58,7 @@ Rectangle {
         Component.onCompleted: Qt.callLater(() => {
             page.contentY = Math.max(0, Math.min(screen.initialScroll, page.contentHeight - page.height))
         })
-        onContentYChanged: screen.scrolled(contentY)
+        onContentYChanged: screen.frame.router.rememberScroll(contentY)
 
         T.ScrollBar.vertical: T.ScrollBar {
             id: scrollBar

@@ -1,5 +1,6 @@
 import QtQuick
 import Velinora.Ui
+import Velinora.Frame
 
 // Shown while a route waits: the logo, eight breathing dots and the loading line. It holds the
 // window's boot cover while it shows; under the cover it keeps the logo's place without drawing
@@ -9,14 +10,13 @@ Rectangle {
     id: boot
     objectName: "boot.screen"
     color: Theme.canvas
-    property string message: ""
+    required property ScreenFrame frame
+    readonly property string message: frame.texts.t("bootLoading")
     // "Mở lâu hơn bình thường — kiểm tra mạng rồi bấm Thử lại." and "Thử lại".
-    property string slowMessage: ""
-    property string retryText: ""
-    // The window's BootCover controller; null when there is none.
-    property var cover: null
-    // "Thử lại" on the slow state: the window restarts its session.
-    signal retryRequested()
+    readonly property string slowMessage: frame.texts.t("bootSlow")
+    readonly property string retryText: frame.texts.t("retry")
+    // The window's boot cover; it goes with the frame.
+    readonly property BootCoverController cover: frame.bootCover
 
     readonly property bool slow: cover ? cover.slow : false
     readonly property bool underCover: cover ? cover.phase === "covering" : false
@@ -135,7 +135,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: boot.retryText
             iconName: "refresh-cw"
-            onClicked: boot.retryRequested()
+            onClicked: boot.frame.reload()
         }
     }
 }
