@@ -167,7 +167,7 @@ TEST(SystemLinkOpener, HandsTheAddressOverUnchangedAndReturnsAtOnce) {
 
         SystemLinkOpener opener;
         EXPECT_TRUE(opener.open(address).isNull());
-        EXPECT_FALSE(stub.done()) << "the call waited for the opener to finish";
+        ASSERT_FALSE(stub.done()) << "the call waited for the opener to finish";
         stub.letGo();
 
         ASSERT_TRUE(stub.waitFinished()) << "the opener never ran";
