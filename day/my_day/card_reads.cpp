@@ -101,11 +101,9 @@ void CardReads::pace(const QString& key) {
 }
 
 void CardReads::readAgain(const QString& key) {
+    // pace() stops the timer as soon as a read is out, the record is built or the window hides.
     const auto it = summaries_.find(key);
-    if (it == summaries_.end()) return;
-    WatchedQuery* query = it->second.query.data();
-    if (!visible_ || !query || query->loading() || !answerBuilding(query->data(), it->second.ownRecord)) return;
-    query->refetch();
+    if (it != summaries_.end() && it->second.query) it->second.query->refetch();
 }
 
 void CardReads::keepOnly(Reads& reads, const QSet<QString>& wanted) {

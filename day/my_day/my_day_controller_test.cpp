@@ -334,7 +334,7 @@ TEST_F(MyDayControllerTest, ClockTicksOnTheWholeMinutesOfTheClock) {
     };
     for (const Step& step : steps) {
         advance(step.advanceMs);
-        EXPECT_EQ(row(*c, "subj-b").value("actionLabel"), step.label) << step.at;
+        EXPECT_EQ(row(*c, "subj-b").value("actionLabel").toString(), QString::fromUtf8(step.label)) << step.at;
     }
 }
 
@@ -386,10 +386,14 @@ TEST_F(MyDayControllerTest, AnEndedCardReadsItsRecordAgainUntilItIsBuilt) {
     advance(1);
     ASSERT_EQ(sent("ClassroomSessionCardSummary"), 2);
     EXPECT_EQ(last("ClassroomSessionCardSummary")->variables().value("sessionId"), "cs-1");
+    advance(3 * kBuildingPollMs);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 2) << "no new read while one is unanswered";
 
     answer("ClassroomSessionCardSummary", FakeTransport::unreachable());
     EXPECT_EQ(row(*c, "subj-a").value("summaryState"), "building") << "the cached record still speaks";
-    advance(kBuildingPollMs);
+    advance(kBuildingPollMs - 1);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 2) << "the next read is due an interval after the answer";
+    advance(1);
     EXPECT_EQ(sent("ClassroomSessionCardSummary"), 3) << "a failed read does not end the re-reads";
 
     answerData("ClassroomSessionCardSummary", cardSummaryData("cs-1", "COMPLETED", 18, 20, 7, 0));
