@@ -323,14 +323,12 @@ TEST_F(RtConnectionTest, IgnoresFramesItCannotUseWithADebugLine) {
     bridge::testing::LogCapture log;
     FakeAttempt& a = startAndOpen();
     a.receive(QString("{nope"));
-    a.receive(QJsonObject{{"type", "weather.changed"}, {"session_id", "s1"}});
     a.receive(QJsonObject{{"type", "roster.changed"}});
     a.receive(QString(R"({"type":"pong","pad":")") + QString(kMaxFrameBytes, 'x') + "\"}");
     a.receiveBinary();
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(connection.state().open);
     EXPECT_TRUE(log.text().contains("not JSON"));
-    EXPECT_TRUE(log.text().contains("unknown type (weather.changed)"));
     EXPECT_TRUE(log.text().contains("missing field (roster.changed) [session_id]"));
     EXPECT_TRUE(log.text().contains("too large"));
     EXPECT_TRUE(log.text().contains("binary frame ignored"));

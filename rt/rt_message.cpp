@@ -62,7 +62,6 @@ QString describe(FrameProblem problem) {
     case FrameProblem::NotJson: return QStringLiteral("not JSON");
     case FrameProblem::NotObject: return QStringLiteral("not a JSON object");
     case FrameProblem::NoType: return QStringLiteral("no text type");
-    case FrameProblem::UnknownType: return QStringLiteral("unknown type");
     case FrameProblem::MissingField: return QStringLiteral("missing field");
     }
     return {};
@@ -83,12 +82,15 @@ ParsedFrame parseServerFrame(const QString& text, qsizetype maxBytes) {
 
     RtMessage message;
     message.type = type.toString();
+    // A type this client does not know is still handed to the screens (a newer server's notice
+    // that some screen may take); only the fields every message shares are checked for it.
     const auto required = requiredFields().constFind(message.type);
-    if (required == requiredFields().constEnd()) return FrameRejection{FrameProblem::UnknownType, message.type, {}};
-
-    for (const QString& field : *required) {
-        const QJsonValue value = body.value(field);
-        if (value.isUndefined() || value.isNull()) return FrameRejection{FrameProblem::MissingField, message.type, field};
+    if (required != requiredFields().constEnd()) {
+        for (const QString& field : *required) {
+            const QJsonValue value = body.value(field);
+            if (value.isUndefined() || value.isNull())
+                return FrameRejection{FrameProblem::MissingField, message.type, field};
+        }
     }
     if (message.type == QLatin1String("bus.status") && !body.value(QLatin1String("ok")).isBool())
         return FrameRejection{FrameProblem::MissingField, message.type, QStringLiteral("ok")};

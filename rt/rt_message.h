@@ -26,7 +26,6 @@ enum class FrameProblem {
     NotJson,      // not a JSON document
     NotObject,    // JSON, but not an object
     NoType,       // no text `type`
-    UnknownType,  // a `type` this client does not know
     MissingField, // a field the type requires is absent or of the wrong kind
 };
 
@@ -38,8 +37,9 @@ struct FrameRejection {
 
 using ParsedFrame = std::variant<RtMessage, FrameRejection>;
 
-// Reads one text frame. Every required field of the type (the ones servers always send) must be
-// present; `session_id`, when present, must be text.
+// Reads one text frame. Every required field of a known type (the ones servers always send) must
+// be present; a type this client does not know passes with its `session_id` and `version` read
+// like any other; `session_id`, when present, must be text.
 ParsedFrame parseServerFrame(const QString& text, qsizetype maxBytes);
 
 // True for the message types this client knows.

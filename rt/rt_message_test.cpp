@@ -26,7 +26,7 @@ TEST(RtMessage, RejectsWhatIsNotAKnownWellFormedMessage) {
         {R"({"session_id":"s1"})", FrameProblem::NoType},
         {R"({"type":7})", FrameProblem::NoType},
         {R"({"type":""})", FrameProblem::NoType},
-        {R"({"type":"weather.changed","session_id":"s1"})", FrameProblem::UnknownType},
+        {R"({"type":"weather.changed","session_id":7})", FrameProblem::MissingField},
         {R"({"type":"roster.changed"})", FrameProblem::MissingField},
         {R"({"type":"roster.changed","session_id":12})", FrameProblem::MissingField},
         {R"({"type":"roster.changed","session_id":null})", FrameProblem::MissingField},
@@ -43,6 +43,9 @@ TEST(RtMessage, RejectsWhatIsNotAKnownWellFormedMessage) {
         {R"({"type":"bus.status","ok":false})", std::nullopt},
         {R"({"type":"speak.invited","session_id":"s1","turn_id":"t"})", std::nullopt},
         {R"({"type":"group.speaking.changed","session_id":"s1"})", std::nullopt},
+        // A type this client does not know yet, with or without a session.
+        {R"({"type":"weather.changed","session_id":"s1"})", std::nullopt},
+        {R"({"type":"weather.changed"})", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(problemOf(c.text), c.problem) << c.text.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
+#include "rt/room_notice_router.h"
 #include "rt/rt_connection.h"
 #include "rt/testing/fake_rt_socket.h"
 
@@ -59,6 +60,32 @@ TEST_F(SessionChannelTest, MountingStartsWatchesAndPassesOnItsOwnMessages) {
     a.receive(QJsonObject{{"type", "pong"}});
     EXPECT_EQ(received, (QStringList{"roster.changed:s1", "pong:"}));
     EXPECT_EQ(connection->state().pingMs, kPingMs);
+}
+
+TEST_F(SessionChannelTest, UnknownNoticeTypesReachTheScreenOfTheirSession) {
+    // The room's dispatch sits behind the screen's handler, as in the teacher room.
+    struct Reads final : ReadQueue {
+        void queueRead(const ReadRequest& r) override { asked << r.operation; }
+        QStringList asked;
+    } reads;
+    QStringList dispatched;
+    RoomNoticeRouter router(reads, [] { return RoomView{.rosterLoaded = true}; }, {});
+    SessionChannelHandlers h = handlers();
+    h.message = [&](const RtMessage& m) {
+        dispatched << m.type + ":" + m.sessionId + ":" + m.body.value("detail").toString();
+        router.handle(m);
+    };
+    SessionChannel channel(*client, time, random);
+    channel.enter("s1", std::move(h), false);
+    FakeAttempt& a = sockets.last();
+    a.open();
+    a.receive(QJsonObject{{"type", "board.mood.changed"}, {"session_id", "s1"}, {"version", 4}, {"detail", "x"}});
+    a.receive(QJsonObject{{"type", "board.mood.changed"}, {"session_id", "s2"}, {"version", 9}});
+    a.receive(QJsonObject{{"type", "board.mood.changed"}, {"session_id", "s1"}, {"version", 3}}); // stale
+    a.receive(QJsonObject{{"type", "school.notice"}});
+    EXPECT_EQ(dispatched, (QStringList{"board.mood.changed:s1:x", "school.notice::"}));
+    EXPECT_TRUE(reads.asked.isEmpty()) << "the room has no re-read for a notice it does not know";
+    EXPECT_EQ(connection->state().floors.floorOf("s1"), 4.0) << "it moves the session's version like any notice";
 }
 
 TEST_F(SessionChannelTest, HostFlagSetsTheTwoSecondPing) {

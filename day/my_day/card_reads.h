@@ -1,7 +1,8 @@
 #pragma once
 // The reads today's cards need besides the schedule: the record of each ended card (its read
-// policy decided once, when the card first shows) and the plan of the next preparable lesson
-// and of each shared preparation, never one per card. A read lives as long as its card is listed.
+// policy decided once, when the card first shows, and read again every few seconds while the
+// record is still being built) and the plan of the next preparable lesson and of each shared
+// preparation, never one per card. A read lives as long as its card is listed.
 #include "day/lesson.h"
 #include "day/my_day/card_summary.h"
 
@@ -10,9 +11,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <map>
+#include <memory>
 
 namespace vl {
 class TextTable;
+class Timer;
+class TimerFactory;
 }
 namespace vl::api::cache {
 class CachedApiClient;
@@ -24,11 +29,14 @@ namespace vl::day {
 class CardReads : public QObject {
     Q_OBJECT
 public:
-    explicit CardReads(api::cache::CachedApiClient& api, QObject* parent = nullptr);
+    CardReads(api::cache::CachedApiClient& api, TimerFactory& timers, QObject* parent = nullptr);
     ~CardReads() override;
 
     // Starts the reads the cards in display order need and drops those no card needs any more.
     void follow(const QList<Lesson>& ordered);
+    // A hidden window reads no record again; shown, the records being built are read again
+    // kBuildingPollMs later.
+    void setVisible(bool visible);
 
     // An ended teacher's card: its summary line.
     SummaryLine summaryLine(const Lesson& lesson, const TextTable& texts) const;
@@ -43,12 +51,26 @@ signals:
 
 private:
     using Reads = QHash<QString, QPointer<api::cache::WatchedQuery>>;
+    // An ended card's record read, with the timer that reads it again while it is being built.
+    struct SummaryRead {
+        QPointer<api::cache::WatchedQuery> query;
+        bool ownRecord = false;
+        std::unique_ptr<Timer> again;
+    };
+    api::cache::WatchedQuery* watch(const QString& op, const QJsonObject& variables, api::cache::FetchPolicy policy);
     const api::cache::WatchedQuery* summaryOf(const Lesson& lesson) const;
+    // Arms or stops the read's timer: armed while the answer is in, says "being built" and the
+    // window shows.
+    void pace(const QString& key);
+    void readAgain(const QString& key);
     void keepOnly(Reads& reads, const QSet<QString>& wanted);
+    static void drop(api::cache::WatchedQuery* query, QObject* owner);
 
     api::cache::CachedApiClient& api_;
-    Reads summaries_;  // by operation and session
-    Reads plans_;      // by subject and date
+    TimerFactory& timers_;
+    std::map<QString, SummaryRead> summaries_;  // by operation and session
+    Reads plans_;                               // by subject and date
+    bool visible_ = true;
 };
 
 } // namespace vl::day

@@ -14,11 +14,15 @@ QString headerStatus(const QJsonObject& record) {
     return record.value(QLatin1String("header")).toObject().value(QLatin1String("status")).toString();
 }
 
+// The record's status in an answer; null when the answer holds no record.
+QString answerStatus(const QJsonObject& data, bool ownRecord) {
+    const QJsonValue record = data.value(QLatin1String(ownRecord ? "mySessionRecord" : "sessionRecord"));
+    return record.isObject() ? headerStatus(record.toObject()) : QString();
+}
+
 bool recordBuilt(const std::optional<QJsonObject>& cached, bool ownRecord) {
     if (!cached) return false;
-    const QJsonValue record = cached->value(QLatin1String(ownRecord ? "mySessionRecord" : "sessionRecord"));
-    if (!record.isObject()) return false;
-    const QString status = headerStatus(record.toObject());
+    const QString status = answerStatus(*cached, ownRecord);
     return !status.isEmpty() && !recordBuilding(status);
 }
 
@@ -51,6 +55,8 @@ std::optional<MySessionRecord> parseMyCardSummary(const QJsonObject& data) {
 }
 
 bool recordBuilding(const QString& status) { return status == QLatin1String("BUILDING"); }
+
+bool answerBuilding(const QJsonObject& data, bool ownRecord) { return recordBuilding(answerStatus(data, ownRecord)); }
 
 api::cache::FetchPolicy summaryReadPolicy(const std::optional<QJsonObject>& cached, bool ownRecord) {
     return recordBuilt(cached, ownRecord) ? api::cache::FetchPolicy::CacheOnly : api::cache::FetchPolicy::CacheAndNetwork;

@@ -13,6 +13,9 @@ class TextTable;
 
 namespace vl::day {
 
+// How often a record that is still being built is read again (an ended card, the ended flash).
+inline constexpr qint64 kBuildingPollMs = 3000;
+
 // The record of a session as the staff see it (`sessionRecord` of ClassroomSessionCardSummary).
 struct SessionRecordSummary {
     QString status;              // BUILDING, COMPLETED, ABNORMAL, NOT_STARTED
@@ -38,6 +41,10 @@ std::optional<MySessionRecord> parseMyCardSummary(const QJsonObject& data);
 
 // Only a record that is still being built is treated specially.
 bool recordBuilding(const QString& status);
+
+// True when `data`, an answer of a card's record read (the account's own record when
+// `ownRecord`), holds a record that is still being built.
+bool answerBuilding(const QJsonObject& data, bool ownRecord);
 
 // A card decides once how it reads its record: from the cache alone when the cache already holds
 // a record that is no longer building (an ended, built record does not change), else from the

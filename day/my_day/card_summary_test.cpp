@@ -83,6 +83,25 @@ TEST(CardSummary, ACachedBuiltRecordIsReadFromTheCacheOnly) {
     for (const auto& c : cases) EXPECT_EQ(summaryReadPolicy(c.cached, c.own), c.policy) << c.label;
 }
 
+TEST(CardSummary, AnAnswerIsBuildingWhileItsRecordSaysSo) {
+    const struct {
+        const char* label;
+        QJsonObject data;
+        bool own;
+        bool building;
+    } cases[] = {
+        {"building", cardSummaryData("cs-1", "BUILDING"), false, true},
+        {"completed", cardSummaryData("cs-1", "COMPLETED"), false, false},
+        {"not started", cardSummaryData("cs-1", "NOT_STARTED"), false, false},
+        {"no record", QJsonObject{{"sessionRecord", QJsonValue::Null}}, false, false},
+        {"no answer", QJsonObject{}, false, false},
+        {"own, building", myRecord("BUILDING", 0, false), true, true},
+        {"own, completed", myRecord("COMPLETED", 2, true), true, false},
+        {"the other read's record", cardSummaryData("cs-1", "BUILDING"), true, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(answerBuilding(c.data, c.own), c.building) << c.label;
+}
+
 TEST(CardSummary, FlashSentenceUsesTheStudentsTotal) {
     const auto built = parseSessionCardSummary(cardSummaryData("cs-1", "COMPLETED", 18, 20, 7, 25));
     EXPECT_EQ(flashSummaryText(built, std::nullopt, appTable()), "Tham gia 18/20 · 7 sao.");

@@ -22,8 +22,6 @@ class CachedApiClient;
 
 namespace vl::day {
 
-inline constexpr qint64 kBuildingPollMs = 3000;
-
 // "/class/<subjectId>/session/<sessionId>/review".
 QString reviewAddress(const QString& subjectId, const QString& sessionId);
 

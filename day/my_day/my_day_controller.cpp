@@ -10,6 +10,7 @@
 #include "day/day_words.h"
 #include "day/lesson_json.h"
 #include "day/lesson_state.h"
+#include "day/minute_tick.h"
 #include "day/my_day/card_reads.h"
 #include "day/my_day/card_row.h"
 #include "day/my_day/enter_lesson.h"
@@ -35,8 +36,6 @@ using api::cache::WatchedQuery;
 
 namespace {
 
-constexpr qint64 kClockTickMs = 60'000;
-
 QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 const Lesson* ownerLesson(const Lesson& lesson, const QString& time, const QList<Lesson>& listed) {
@@ -60,7 +59,7 @@ MyDayController::MyDayController(MyDaySetup setup, QObject* parent)
     enter_ = new EnterLesson(*setup_.api, *setup_.store, setup_.windowStorage,
                              [this](const QString& address) { navigate(address); }, this);
     connect(enter_, &EnterLesson::changed, this, &MyDayController::rebuild);
-    reads_ = new CardReads(*setup_.api, this);
+    reads_ = new CardReads(*setup_.api, timers, this);
     connect(reads_, &CardReads::changed, this, &MyDayController::rebuild);
     upcoming_ = new UpcomingBlock(*setup_.api, setup_.localStorage, this);
     connect(upcoming_, &UpcomingBlock::changed, this, &MyDayController::changed);
@@ -86,8 +85,8 @@ MyDayController::MyDayController(MyDaySetup setup, QObject* parent)
     if (myDay_->loading()) schedule_->started();
     else readFinished();
 
-    tick_ = timers.create([this] { tick(); }, true);
-    tick_->start(kClockTickMs);
+    tick_ = timers.create([this] { tick(); });
+    tick_->start(msToNextMinute(nowMs_));
     rebuild();
 }
 
@@ -113,10 +112,14 @@ void MyDayController::retry() {
 void MyDayController::setWindowVisible(bool visible) {
     if (visible && !schedule_->visible()) tick();
     schedule_->setVisible(visible);
+    reads_->setVisible(visible);
 }
 
 void MyDayController::tick() {
     nowMs_ = clock_.wallMs();
+    // Armed afresh each time from the clock, so the ticks stay on its whole minutes (a timer that
+    // fires a little early only adds a tick at the minute itself).
+    tick_->start(msToNextMinute(nowMs_));
     rebuild();
 }
 

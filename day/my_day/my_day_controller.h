@@ -2,7 +2,8 @@
 // My Day, the signed-in teacher's home screen: today's class cards, the upcoming block, the
 // handed-over flash banner and the top bar. The schedule is read cache-and-network and read
 // again every 10 s while a room is open (or a lock or removal may change soon), else every 60 s,
-// never while the window is hidden; "now" moves every 60 s so cards open by themselves.
+// never while the window is hidden; "now" moves on every whole minute of the clock so cards open
+// by themselves.
 #include <QtQml/qqmlregistration.h>
 #include "day/lesson.h"
 #include "day/my_day/my_day_setup.h"

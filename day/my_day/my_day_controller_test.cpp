@@ -1,5 +1,6 @@
 #include "day/my_day/my_day_controller.h"
 
+#include "day/my_day/card_summary.h"
 #include "day/my_day/flash_banner.h"
 #include "day/my_day/my_day_cards_model.h"
 #include "day/my_day/my_day_test_fixture.h"
@@ -313,6 +314,30 @@ TEST_F(MyDayControllerTest, ClockTickOpensALockedCardWithoutARead) {
     EXPECT_EQ(row(*c, "subj-b").value("actionLabel"), "Kiểm tra và vào lớp");
 }
 
+TEST_F(MyDayControllerTest, ClockTicksOnTheWholeMinutesOfTheClock) {
+    time.clock().setWallMs(at(18, 40, 45));  // the room opens at 18:45
+    auto c = make();
+    answerData("ClassroomMyDay", myDayData({kLater}));
+    struct Step {
+        qint64 advanceMs;
+        const char* label;
+        const char* at;
+    };
+    const Step steps[] = {
+        {0, "Còn 5 phút", "18:40:45"},
+        {14'999, "Còn 5 phút", "18:40:59.999"},
+        {1, "Còn 4 phút", "18:41:00"},
+        {59'999, "Còn 4 phút", "18:41:59.999"},
+        {1, "Còn 3 phút", "18:42:00"},
+        {3 * 60'000 - 1, "Còn 1 phút", "18:44:59.999"},
+        {1, "Kiểm tra và vào lớp", "18:45:00"},
+    };
+    for (const Step& step : steps) {
+        advance(step.advanceMs);
+        EXPECT_EQ(row(*c, "subj-b").value("actionLabel").toString(), QString::fromUtf8(step.label)) << step.at;
+    }
+}
+
 TEST_F(MyDayControllerTest, EndedCardReadsItsSummaryByTheCachedRecord) {
     LessonSpec built = kOpen;
     built.state = "ENDED";
@@ -342,6 +367,70 @@ TEST_F(MyDayControllerTest, EndedCardReadsItsSummaryByTheCachedRecord) {
     answer("ClassroomSessionCardSummary", FakeTransport::unreachable());
     EXPECT_EQ(row(*c, "subj-b").value("summaryState"), "building") << "the cached data still speaks";
     EXPECT_EQ(row(*c, "subj-b").value("actionKind"), "review");
+}
+
+TEST_F(MyDayControllerTest, AnEndedCardReadsItsRecordAgainUntilItIsBuilt) {
+    LessonSpec ended = kOpen;
+    ended.state = "ENDED";
+    ended.sessionId = "cs-1";
+    auto c = make();
+    answerData("ClassroomMyDay", myDayData({ended, kLater}));
+    ASSERT_EQ(sent("ClassroomSessionCardSummary"), 1);
+    advance(30'000);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 1) << "one read at a time";
+
+    answerData("ClassroomSessionCardSummary", cardSummaryData("cs-1", "BUILDING"));
+    EXPECT_EQ(row(*c, "subj-a").value("summaryState"), "building");
+    advance(kBuildingPollMs - 1);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 1);
+    advance(1);
+    ASSERT_EQ(sent("ClassroomSessionCardSummary"), 2);
+    EXPECT_EQ(last("ClassroomSessionCardSummary")->variables().value("sessionId"), "cs-1");
+    advance(3 * kBuildingPollMs);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 2) << "no new read while one is unanswered";
+
+    answer("ClassroomSessionCardSummary", FakeTransport::unreachable());
+    EXPECT_EQ(row(*c, "subj-a").value("summaryState"), "building") << "the cached record still speaks";
+    advance(kBuildingPollMs - 1);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 2) << "the next read is due an interval after the answer";
+    advance(1);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 3) << "a failed read does not end the re-reads";
+
+    answerData("ClassroomSessionCardSummary", cardSummaryData("cs-1", "COMPLETED", 18, 20, 7, 0));
+    EXPECT_EQ(row(*c, "subj-a").value("summaryState"), "ready");
+    EXPECT_EQ(row(*c, "subj-a").value("summaryText"), "Tham gia 18/20 · 7 sao");
+    advance(5 * 60'000);
+    EXPECT_EQ(sent("ClassroomSessionCardSummary"), 3) << "a built record is not read again";
+}
+
+TEST_F(MyDayControllerTest, ARecordIsNotReadAgainWhileHiddenNorAfterItsCardLeft) {
+    LessonSpec mine = kOpen;
+    mine.state = "ENDED";
+    mine.sessionId = "cs-2";
+    mine.role = "STUDENT";
+    const QJsonObject building{
+        {"mySessionRecord", QJsonObject{{"header", QJsonObject{{"sessionId", "cs-2"}, {"status", "BUILDING"}}},
+                                        {"starsTotal", 0},
+                                        {"participated", true}}}};
+    auto c = make();
+    answerData("ClassroomMyDay", myDayData({mine, kLater}));
+    answerData("ClassroomMyCardSummary", building);
+
+    c->setWindowVisible(false);
+    advance(60'000);
+    EXPECT_EQ(sent("ClassroomMyCardSummary"), 1) << "nothing while the window is hidden";
+
+    c->setWindowVisible(true);
+    advance(kBuildingPollMs - 1);
+    EXPECT_EQ(sent("ClassroomMyCardSummary"), 1);
+    advance(1);
+    EXPECT_EQ(sent("ClassroomMyCardSummary"), 2) << "shown again, the re-reads resume";
+    answerData("ClassroomMyCardSummary", building);
+
+    // The schedule read made on showing answers without the ended card.
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({kLater})));
+    advance(5 * 60'000);
+    EXPECT_EQ(sent("ClassroomMyCardSummary"), 2) << "the card left: its record is not read again";
 }
 
 TEST_F(MyDayControllerTest, FlashRereadsEvery3sWhileTheRecordBuilds) {

@@ -3,12 +3,54 @@
 
 #include "common/testing/qt_printers.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <thread>
 
 using namespace vl::shell;
 
 namespace {
+
+#if defined(__GLIBC__)
+// The stack of the calling thread as the system set it up.
+std::size_t currentThreadStackBytes() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    std::size_t size = 0;
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+    return size;
+}
+
+// Lowers the stack size of threads created without one (the process default) while it lives.
+class SmallDefaultThreadStack {
+public:
+    static constexpr std::size_t kBytes = 256 * 1024;
+    SmallDefaultThreadStack() {
+        savedOk_ = pthread_getattr_default_np(&saved_) == 0;
+        if (!savedOk_) return;
+        pthread_attr_t small;
+        pthread_attr_init(&small);
+        active_ = pthread_attr_setstacksize(&small, kBytes) == 0 && pthread_setattr_default_np(&small) == 0;
+        pthread_attr_destroy(&small);
+    }
+    ~SmallDefaultThreadStack() {
+        if (active_) pthread_setattr_default_np(&saved_);
+        if (savedOk_) pthread_attr_destroy(&saved_);
+    }
+    SmallDefaultThreadStack(const SmallDefaultThreadStack&) = delete;
+    SmallDefaultThreadStack& operator=(const SmallDefaultThreadStack&) = delete;
+    bool active() const { return active_; }
+
+private:
+    pthread_attr_t saved_{};
+    bool savedOk_ = false;
+    bool active_ = false;
+};
+#elif defined(Q_OS_MACOS)
+std::size_t currentThreadStackBytes() { return pthread_get_stacksize_np(pthread_self()); }
+#endif
 
 // A well-formed minisign public key file, base64-encoded as the build setting expects it.
 QString minisignKey(QByteArray record = "Ed" + QByteArray(8, '\x11') + QByteArray(32, '\x22'),
@@ -161,17 +203,31 @@ TEST(AppConfig, ReleaseRefusesUnsetPlainAndDevelopmentEndpoints) {
     }
 }
 
-TEST(ConfigLoader, BuildsOnItsOwnThreadWithTheLargeStack) {
-    QThread* caller = QThread::currentThread();
-    QThread* worker = nullptr;
-    uint stack = 0;
-    ASSERT_TRUE(runOnThreadWithStack(kConfigThreadStackBytes, [&] {
-        worker = QThread::currentThread();
-        stack = worker->stackSize();
-    }));
-    EXPECT_NE(worker, caller);
-    EXPECT_EQ(stack, 8u * 1024 * 1024);
+#if defined(__GLIBC__) || defined(Q_OS_MACOS)
+TEST(ConfigLoader, BuildsOnAThreadThatReallyHasEightMebibytesOfStack) {
+#if defined(__GLIBC__)
+    // Threads that do not ask for a stack size get a small one while this lives, so the stack
+    // measured below can only come from the configuration thread asking for it.
+    const SmallDefaultThreadStack small;
+    ASSERT_TRUE(small.active());
+    std::size_t unasked = 0;
+    std::thread([&] { unasked = currentThreadStackBytes(); }).join();
+    ASSERT_EQ(unasked, SmallDefaultThreadStack::kBytes);
+#endif
+    const BuildSettings dev{QStringLiteral("api.velinora.test"), QStringLiteral("live.velinora.test"),
+                            QStringLiteral("http://127.0.0.1:58081/ostrel-conf/teacher/production/desktop.json"), {}};
+    const pthread_t caller = pthread_self();
+    bool onCaller = true;
+    std::size_t stack = 0;
+    const ConfigOutcome outcome = loadAppConfigOnConfigThread(dev, false, {}, [&] {
+        onCaller = pthread_equal(pthread_self(), caller) != 0;
+        stack = currentThreadStackBytes();
+    });
+    ASSERT_TRUE(outcome.config);
+    EXPECT_FALSE(onCaller) << "built on the calling thread";
+    EXPECT_GE(stack, std::size_t(8) * 1024 * 1024);
 }
+#endif
 
 TEST(ConfigLoader, ReleaseBuildsRefuseDevelopmentSettings) {
     const BuildSettings dev{QStringLiteral("api.velinora.test"), QStringLiteral("live.velinora.test"),

@@ -34,8 +34,15 @@ ConfigOutcome loadAppConfig(const BuildSettings& settings, bool release, const Q
 
 ConfigOutcome loadAppConfigOnConfigThread(const BuildSettings& settings, bool release,
                                           const QList<NamedEndpoint>& releaseEndpoints) {
+    return loadAppConfigOnConfigThread(settings, release, releaseEndpoints, {});
+}
+
+ConfigOutcome loadAppConfigOnConfigThread(const BuildSettings& settings, bool release,
+                                          const QList<NamedEndpoint>& releaseEndpoints,
+                                          const std::function<void()>& onConfigThread) {
     ConfigOutcome outcome;
     const bool ran = runOnThreadWithStack(kConfigThreadStackBytes, [&] {
+        if (onConfigThread) onConfigThread();
         outcome = loadAppConfig(settings, release, releaseEndpoints);
     });
     if (!ran) outcome = {std::nullopt, {QStringLiteral("the configuration thread could not be started")}};

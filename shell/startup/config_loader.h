@@ -31,4 +31,10 @@ ConfigOutcome loadAppConfig(const BuildSettings& settings, bool release, const Q
 ConfigOutcome loadAppConfigOnConfigThread(const BuildSettings& settings, bool release,
                                           const QList<NamedEndpoint>& releaseEndpoints);
 
+// The same, with `onConfigThread` run on the configuration thread right before the configuration
+// is built there (tests measure the thread with it).
+ConfigOutcome loadAppConfigOnConfigThread(const BuildSettings& settings, bool release,
+                                          const QList<NamedEndpoint>& releaseEndpoints,
+                                          const std::function<void()>& onConfigThread);
+
 } // namespace vl::shell
