@@ -6,6 +6,7 @@
 #include "devserver/control/rt_control.h"
 #include "devserver/graphql_route.h"
 #include "devserver/domain/secret_tokens.h"
+#include "devserver/domain/session_access.h"
 #include "devserver/request_id.h"
 #include "devserver/rt/rt_server.h"
 #include "devserver/school_api.h"
@@ -54,8 +55,19 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
         if (!session) return std::nullopt;
         return rt::server::AccountInfo{session->accountId, QString::fromLatin1(digest.toHex())};
     };
+    // Only people of the session's class watch it; only its main teacher is held to the host's pings.
+    rtHooks.mayWatch = [this](const rt::server::AccountInfo& account, const QString& sessionId) {
+        return dev::mayWatchSession(api_->store(), account.accountId, sessionId);
+    };
+    rtHooks.isHost = [this](const rt::server::AccountInfo& account, const QString& sessionId) {
+        return dev::isSessionHost(api_->store(), account.accountId, sessionId, clock_.wallMs());
+    };
     rt_ = std::make_unique<rt::server::RtServer>(std::move(rtHooks), timers, clock_);
     rt_->mount(http_);
+    // What commands change in a session reaches the session's watchers.
+    api_->notices().setSink([this](const QString& sessionId, const QJsonObject& notice) {
+        if (rt_) rt_->notify(sessionId, notice);
+    });
     if (control_) installRtControl(*control_, http_, *rt_);
     for (const QByteArray& path : kPendingChannels) {
         serve("GET", path, false, [](const HttpRequest&) {
@@ -77,7 +89,9 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
     });
 }
 
-DevServer::~DevServer() = default;
+DevServer::~DevServer() {
+    api_->notices().setSink({});  // the control channel goes first
+}
 
 void DevServer::serve(const QByteArray& method, const QByteArray& path, bool prefix, SyncHandler handler,
                       HttpRouteOptions routeOptions) {

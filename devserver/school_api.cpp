@@ -41,7 +41,7 @@ void SchoolApi::build() {
     engine_ = std::make_unique<gql::GraphqlEngine>(schema_);
     dev::registerSignInResolvers(engine_->registry(), *signIn_, store_);
     dev::registerDayResolvers(engine_->registry(), *signIn_, store_, clock_);
-    dev::registerClassSessionResolvers(engine_->registry(), *signIn_, store_, clock_);
+    dev::registerClassSessionResolvers(engine_->registry(), *signIn_, store_, clock_, notices_);
     if (demo_) {
         const QString seedError = dev::DemoSchool::loadBuiltIn(store_, clock_, random_);
         if (!seedError.isEmpty()) error_ = QStringLiteral("the demo school does not load: %1").arg(seedError);

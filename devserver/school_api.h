@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/random.h"
 #include "devserver/domain/school_store.h"
+#include "devserver/domain/session_notices.h"
 #include "devserver/domain/sign_in.h"
 #include "devserver/graphql/graphql_engine.h"
 
@@ -27,6 +28,9 @@ public:
     gql::GraphqlEngine* engine() { return engine_.get(); }
     dev::SchoolStore& store() { return store_; }
     dev::SignIn& signIn() { return *signIn_; }
+    // How commands announce session changes; the control channel plugs in its sink. It survives
+    // resetToSeed().
+    dev::SessionNotices& notices() { return notices_; }
 
     // The compiled-in SDL of the school API.
     static QString schemaSdl();
@@ -38,6 +42,7 @@ private:
     Random& random_;
     bool demo_;
     dev::SchoolStore store_;
+    dev::SessionNotices notices_;
     std::unique_ptr<dev::SignIn> signIn_;
     std::shared_ptr<const gql::Schema> schema_;  // parsed once
     std::unique_ptr<gql::GraphqlEngine> engine_;

@@ -15,6 +15,15 @@ QString enumName(EndedReason value) {
     return {};
 }
 
+QString enumName(StarVisibility value) {
+    switch (value) {
+    case StarVisibility::All: return QStringLiteral("ALL");
+    case StarVisibility::Off: return QStringLiteral("OFF");
+    case StarVisibility::Self: return QStringLiteral("SELF");
+    }
+    return {};
+}
+
 std::optional<MicPolicy> parseMicPolicy(const QString& name) {
     if (name == QLatin1String("OPEN")) return MicPolicy::Open;
     if (name == QLatin1String("LOCKED")) return MicPolicy::Locked;
@@ -33,6 +42,13 @@ bool ClassSessionBook::setMicPolicy(const QString& sessionId, MicPolicy policy) 
     if (state.micPolicy == policy) return false;
     state.micPolicy = policy;
     ++state.micPolicyVersion;
+    return true;
+}
+
+bool ClassSessionBook::setStarVisibility(const QString& sessionId, StarVisibility visibility) {
+    ClassSessionState& state = states_[sessionId];
+    if (state.starVisibility == visibility) return false;
+    state.starVisibility = visibility;
     return true;
 }
 

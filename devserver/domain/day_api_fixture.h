@@ -1,6 +1,7 @@
 #pragma once
 // The demo school behind a GraphQL engine with the sign-in, day and class-session resolvers, a
-// hand-driven clock, and requests signed in as one of the demo accounts.
+// hand-driven clock, requests signed in as one of the demo accounts, and the session notices the
+// commands published.
 #include "common/school_time.h"
 #include "common/testing/fake_time.h"
 #include "devserver/domain/api_test_support.h"
@@ -30,15 +31,20 @@ protected:
         EXPECT_TRUE(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()).isEmpty());
         registerSignInResolvers(engine.registry(), signIn, store);
         registerDayResolvers(engine.registry(), signIn, store, clock);
-        registerClassSessionResolvers(engine.registry(), signIn, store, clock);
+        registerClassSessionResolvers(engine.registry(), signIn, store, clock, notices);
+        notices.setSink([this](const QString& sessionId, const QJsonObject& notice) {
+            published.emplace_back(sessionId, notice);
+        });
     }
 
     // Signs in the demo account on its own machine and sends the next requests as that account.
-    void signInAs(const QString& username, const QString& password) {
+    // Students sign in with the students' app.
+    void signInAs(const QString& username, const QString& password, ClientKind client = ClientKind::Web) {
         LoginInput input;
         input.username = username;
         input.password = password;
         input.schoolCode = QStringLiteral("demo");
+        input.client = client;
         input.surface = Surface::Classroom;
         input.device = DeviceInput{DevicePlatform::MacOs, QStringLiteral("MacBook")};
         credentials.deviceKey = QStringLiteral("machine-key-of-%1-aaaaaaaaaaaaaaaa").arg(QString(username).replace(u'.', u'-'));
@@ -50,6 +56,8 @@ protected:
     }
     void signInHuong() { signInAs("huong.nguyen", "Bangxanh2025"); }
     void signInMinh() { signInAs("minh.tran", "Sachvo-2468"); }
+    void signInMaiAnh() { signInAs("maianh.bui", "Hocvui-2025"); }  // assistant of 3A and 4A
+    void signInHuyen() { signInAs("hs3a02", "bautroi1561", ClientKind::App); }  // a student of 3A
     void signOut() { credentials.token.clear(); }
 
     // The whole answer {data, errors?} of the client's document.
@@ -79,6 +87,8 @@ protected:
     SchoolStore store;
     gql::GraphqlEngine engine;
     SignIn signIn;
+    SessionNotices notices;
+    std::vector<std::pair<QString, QJsonObject>> published;  // (session, notice), in order
     RequestCredentials credentials{QString(), QStringLiteral("machine-key-nobody-aaaaaaaaaaaaaaaa"),
                                    QStringLiteral("127.0.0.1:58081")};
 };

@@ -1,5 +1,6 @@
 #include "devserver/domain/day_json.h"
 
+#include "devserver/domain/board_json.h"
 #include "devserver/domain/domain_json.h"
 
 #include <QJsonArray>
@@ -13,14 +14,11 @@ QJsonValue orNull(const std::optional<int>& value) { return value ? QJsonValue(*
 QJsonValue orNull(const std::optional<bool>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
 QJsonValue timeOrNull(const std::optional<qint64>& ms) { return ms ? QJsonValue(isoTime(*ms)) : QJsonValue(QJsonValue::Null); }
 
-// FNV-1a over the UTF-8 text: the same number in every run of the server.
-quint32 stableHash(const QString& text) {
-    quint32 h = 2166136261u;
-    for (const char c : text.toUtf8()) {
-        h ^= quint8(c);
-        h *= 16777619u;
-    }
-    return h;
+// The preparation board of the lesson's (subject, day), for its staff only.
+QJsonValue prepBoardOf(const SchoolStore& store, const LessonView& view) {
+    if (!view.staff()) return QJsonValue::Null;
+    const PrepBoard* board = store.prepBoard(view.lesson.subject->id, view.lesson.time.date);
+    return board ? QJsonValue(prepBoardJson(*board)) : QJsonValue(QJsonValue::Null);
 }
 
 int studentCount(const LessonView& view) {
@@ -67,7 +65,7 @@ QJsonObject lessonJson(const SchoolStore& store, const LessonView& view) {
         {"entry", QJsonObject{{"state", enumName(view.entry)},
                               {"opensAt", isoTime(view.window.opensAtMs)},
                               {"sessionId", view.hasSession() ? QJsonValue(l.sessionId) : QJsonValue(QJsonValue::Null)}}},
-        {"prepBoard", QJsonValue::Null},
+        {"prepBoard", prepBoardOf(store, view)},
     };
 }
 
@@ -123,66 +121,6 @@ QJsonObject classSessionJson(const SchoolStore& store, const LessonView& view) {
         {"spotlight", QJsonValue::Null},
         {"board", QJsonValue::Null},
     };
-}
-
-QJsonObject attendanceSummaryJson(const LessonView& view) {
-    const quint32 h = stableHash(view.lesson.sessionId);
-    const int total = studentCount(view);
-    int present = 0;
-    int stars = 0;
-    if (view.lesson.schoolClass) {
-        for (const QString& student : view.lesson.schoolClass->studentIds) {
-            const StudentTally tally = studentTally(view.lesson.sessionId, student);
-            present += tally.participated ? 1 : 0;
-            stars += tally.stars;
-        }
-    }
-    const int late = std::min<int>(present, int(h % 3));
-    const int early = std::min<int>(present - late, int(h / 3 % 4));
-    return {
-        {"totalStudents", total},
-        {"present", present},
-        {"early", early},
-        {"onTime", present - late - early},
-        {"late", late},
-        {"leftEarly", std::min<int>(present, int(h / 12 % 2))},
-        {"absent", total - present},
-        {"starsTotal", stars},
-        {"rosterTotal", total},
-    };
-}
-
-QJsonObject sessionHeaderJson(const SchoolStore& store, const LessonView& view, RecordStatus status) {
-    const ScheduledLesson& l = view.lesson;
-    const Account* teacher = store.account(l.subject->teacherId);
-    const qint64 startedAt = std::max(view.window.opensAtMs, view.window.startsAtMs - 5 * 60'000);
-    const std::optional<qint64> endedAt = view.moment.endedAtMs;
-    return {
-        {"sessionId", l.sessionId},
-        {"classId", l.subject->classId},
-        {"className", l.schoolClass ? l.schoolClass->name : QString()},
-        {"subjectId", l.subject->id},
-        {"subjectName", l.subject->name},
-        {"teacherId", teacher ? QJsonValue(teacher->id) : QJsonValue(QJsonValue::Null)},
-        {"teacherName", teacher ? QJsonValue(teacher->fullName) : QJsonValue(QJsonValue::Null)},
-        {"teacherGender", teacher && teacher->gender ? QJsonValue(enumName(*teacher->gender)) : QJsonValue(QJsonValue::Null)},
-        {"scheduledStart", isoTime(view.window.startsAtMs)},
-        {"scheduledEnd", isoTime(view.window.endsAtMs)},
-        {"startedAt", isoTime(startedAt)},
-        {"endedAt", timeOrNull(endedAt)},
-        {"durationSeconds", endedAt ? QJsonValue(int((*endedAt - startedAt) / 1000)) : QJsonValue(QJsonValue::Null)},
-        {"status", enumName(status)},
-        {"abnormalReason", QJsonValue::Null},
-        {"legacyMissingData", false},
-    };
-}
-
-StudentTally studentTally(const QString& sessionId, const QString& studentId) {
-    const quint32 h = stableHash(sessionId + u'/' + studentId);
-    StudentTally tally;
-    tally.participated = h % 10 != 0;
-    tally.stars = tally.participated ? int(h / 10 % 3) : 0;
-    return tally;
 }
 
 namespace {
@@ -246,25 +184,27 @@ QJsonObject roomEntryJson(const SchoolStore& store, const Subject& subject, Clas
     };
 }
 
+QJsonObject planItemJson(const SessionPlanItem& item) {
+    return {
+        {"id", item.id},
+        {"kind", item.kind},
+        {"title", item.title},
+        {"durationS", orNull(item.durationS)},
+        {"quickCheckKind", orNull(item.quickCheckKind)},
+        {"optionCount", orNull(item.optionCount)},
+        {"shared", orNull(item.shared)},
+        {"materialId", orNull(item.materialId)},
+        {"done", item.done},
+        {"quizId", orNull(item.quizId)},
+        {"quizItemCount", 0},
+        {"quizReady", false},
+    };
+}
+
 QJsonObject sessionPlanJson(const QString& subjectId, const QString& date, const SessionPlan* plan) {
     QJsonArray items;
     if (plan) {
-        for (const SessionPlanItem& item : plan->items) {
-            items.append(QJsonObject{
-                {"id", item.id},
-                {"kind", item.kind},
-                {"title", item.title},
-                {"durationS", orNull(item.durationS)},
-                {"quickCheckKind", orNull(item.quickCheckKind)},
-                {"optionCount", orNull(item.optionCount)},
-                {"shared", orNull(item.shared)},
-                {"materialId", orNull(item.materialId)},
-                {"done", item.done},
-                {"quizId", orNull(item.quizId)},
-                {"quizItemCount", 0},
-                {"quizReady", false},
-            });
-        }
+        for (const SessionPlanItem& item : plan->items) items.append(planItemJson(item));
     }
     return {
         {"subjectId", subjectId},

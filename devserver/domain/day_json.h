@@ -20,24 +20,13 @@ QJsonObject lessonJson(const SchoolStore& store, const LessonView& view);
 // ClassSession (ClassSessionFields) of a lesson whose session exists, seen by the lesson's viewer.
 QJsonObject classSessionJson(const SchoolStore& store, const LessonView& view);
 
-// The summary numbers of an ended session's record (AttendanceSummary).
-QJsonObject attendanceSummaryJson(const LessonView& view);
-
-// SessionHeader of an ended session's record.
-QJsonObject sessionHeaderJson(const SchoolStore& store, const LessonView& view, RecordStatus status);
-
-// The stars a student earned in a session, and whether the student took part (made up from the
-// session and the student, the same at every read).
-struct StudentTally {
-    int stars = 0;
-    bool participated = false;
-};
-StudentTally studentTally(const QString& sessionId, const QString& studentId);
-
 // RoomEntry of `subject` for a viewer with `role`: the lesson chosen for entering (none: no
 // lesson today) and the subject's next lesson after it.
 QJsonObject roomEntryJson(const SchoolStore& store, const Subject& subject, ClassRole role,
                           const std::optional<LessonView>& lesson, const std::optional<ScheduledLesson>& next);
+
+// SessionPlanItem.
+QJsonObject planItemJson(const SessionPlanItem& item);
 
 // SessionPlan; `plan` null gives the empty plan of (subject, date).
 QJsonObject sessionPlanJson(const QString& subjectId, const QString& date, const SessionPlan* plan);

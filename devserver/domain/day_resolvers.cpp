@@ -3,6 +3,7 @@
 #include "common/school_time.h"
 #include "devserver/domain/day_json.h"
 #include "devserver/domain/resolver_auth.h"
+#include "devserver/domain/session_record_json.h"
 
 #include <QJsonArray>
 
@@ -111,15 +112,7 @@ void registerDayResolvers(gql::ResolverRegistry& registry, SignIn& signIn, const
         auto found = endedSessionOf(store, ctx.args.value("sessionId").toString(), account, now);
         if (auto* refused = std::get_if<ResolverResult>(&found)) return *refused;
         const LessonView& view = std::get<LessonView>(found);
-        const RecordStatus status = recordStatusAt(*view.moment.endedAtMs, now);
-        const bool built = status != RecordStatus::Building;
-        return QJsonObject{
-            {"header", sessionHeaderJson(store, view, status)},
-            {"view", view.staff() ? QStringLiteral("TEACHING") : QStringLiteral("STUDENT_SELF")},
-            {"summary", built && view.staff() ? QJsonValue(attendanceSummaryJson(view)) : QJsonValue(QJsonValue::Null)},
-            {"staff", QJsonArray()},
-            {"attendance", QJsonArray()},
-        };
+        return sessionRecordJson(store, view, recordStatusAt(*view.moment.endedAtMs, now), account.id);
     }));
 
     registry.add("Query", "mySessionRecord", signedIn(signIn, clock, [&store](const ResolveContext& ctx, const Account& account, qint64 now) -> ResolverResult {
@@ -127,12 +120,14 @@ void registerDayResolvers(gql::ResolverRegistry& registry, SignIn& signIn, const
         if (auto* refused = std::get_if<ResolverResult>(&found)) return *refused;
         const LessonView& view = std::get<LessonView>(found);
         const RecordStatus status = recordStatusAt(*view.moment.endedAtMs, now);
-        const StudentTally tally = studentTally(view.lesson.sessionId, account.id);
+        const SessionFacts& facts = store.sessionFacts();
+        const QString& sessionId = view.lesson.sessionId;
         const bool student = !view.staff();
+        const bool built = status != RecordStatus::Building;
         return QJsonObject{
             {"header", sessionHeaderJson(store, view, status)},
-            {"starsTotal", student && status != RecordStatus::Building ? QJsonValue(tally.stars) : QJsonValue(QJsonValue::Null)},
-            {"participated", student ? tally.participated : true},
+            {"starsTotal", student && built ? QJsonValue(facts.starsOf(sessionId, account.id)) : QJsonValue(QJsonValue::Null)},
+            {"participated", student ? facts.joined(sessionId, account.id) : true},
         };
     }));
 

@@ -3,6 +3,8 @@
 #include "common/testing/qt_printers.h"
 #include "devserver/domain/day_schedule.h"
 
+#include <QHash>
+
 namespace vl::dev {
 namespace {
 
@@ -269,6 +271,12 @@ TEST_F(DayApiTest, RoomEntryOfAnOpenAndANotYetLesson) {
 TEST_F(DayApiTest, SessionRecordIsBuiltSomeMinutesAfterTheEnd) {
     signInHuong();
     const QJsonObject variables{{"sessionId", "cs-mon-3a-tv-20260928-0947"}};
+    // What the live room records while the class runs (09:47 to 10:27).
+    SessionFacts& facts = store.sessionFacts();
+    facts.recordJoin("cs-mon-3a-tv-20260928-0947", "gv-huong", at("2026-09-28T09:40:00+07:00"));
+    facts.recordJoin("cs-mon-3a-tv-20260928-0947", "hs-3a-01", at("2026-09-28T09:46:00+07:00"));
+    facts.recordJoin("cs-mon-3a-tv-20260928-0947", "hs-3a-02", at("2026-09-28T10:00:00+07:00"));
+    facts.giveStar("cs-mon-3a-tv-20260928-0947", "hs-3a-02", StarReason::SpokeWell, "gv-huong", at("2026-09-28T10:05:00+07:00"));
     // 3A ends at 10:27 and its room closes at 10:37.
     EXPECT_EQ(refusal(run("ClassroomSessionCardSummary", variables)),
               std::make_pair(QStringLiteral("BAD_REQUEST"), QStringLiteral("RECORD_NOT_READY")));
@@ -296,9 +304,8 @@ TEST_F(DayApiTest, SessionRecordIsBuiltSomeMinutesAfterTheEnd) {
         const QJsonObject summary = record.value("summary").toObject();
         EXPECT_EQ(summary.value("rosterTotal").toInt(), 28);
         EXPECT_EQ(summary.value("totalStudents").toInt(), 28);
-        EXPECT_GE(summary.value("present").toInt(), 0);
-        EXPECT_LE(summary.value("present").toInt(), 28);
-        EXPECT_GE(summary.value("starsTotal").toInt(), 0);
+        EXPECT_EQ(summary.value("present").toInt(), 2);  // recorded above, while it ran
+        EXPECT_EQ(summary.value("starsTotal").toInt(), 1);
         // The same numbers at every read.
         EXPECT_EQ(field("ClassroomSessionCardSummary", "sessionRecord", variables).value("summary").toObject(), summary);
     }
@@ -306,6 +313,101 @@ TEST_F(DayApiTest, SessionRecordIsBuiltSomeMinutesAfterTheEnd) {
     EXPECT_EQ(refusal(run("ClassroomSessionCardSummary", {{"sessionId", "cs-mon-4a-tv-20260929-1400"}})).first, "NOT_FOUND");
     signInMinh();
     EXPECT_EQ(refusal(run("ClassroomSessionCardSummary", variables)).second, "ROOM_FORBIDDEN");
+}
+
+TEST_F(DayApiTest, SessionRecordsCountWhatWasRecorded) {
+    // 3B's Tiếng Việt this morning: 3 absent, 2 in the first five minutes, 2 later, the others
+    // before the start; one left at minute 28; 7 stars.
+    signInHuong();
+    const QJsonObject threeB = field("ClassroomSessionCardSummary", "sessionRecord", {{"sessionId", "cs-mon-3b-tv-20260928-0727"}});
+    EXPECT_EQ(threeB.value("header").toObject().value("status").toString(), "COMPLETED");
+    EXPECT_EQ(threeB.value("summary").toObject(), (QJsonObject{{"totalStudents", 24},
+                                                                {"present", 21},
+                                                                {"starsTotal", 7},
+                                                                {"rosterTotal", 24}}));
+    const QJsonObject full = field("ClassroomSessionRecord", "sessionRecord", {{"sessionId", "cs-mon-3b-tv-20260928-0727"}})
+                                 .value("summary").toObject();
+    EXPECT_EQ(full.value("early").toInt(), 17);
+    EXPECT_EQ(full.value("onTime").toInt(), 2);
+    EXPECT_EQ(full.value("late").toInt(), 2);
+    EXPECT_EQ(full.value("leftEarly").toInt(), 1);
+    EXPECT_EQ(full.value("absent").toInt(), 3);
+    // Its rows tell the same, person by person.
+    const QJsonObject record = field("ClassroomSessionRecord", "sessionRecord", {{"sessionId", "cs-mon-3b-tv-20260928-0727"}});
+    EXPECT_EQ(record.value("view").toString(), "TEACHING");
+    QHash<QString, QJsonObject> byStudent;
+    for (const QJsonValue& row : record.value("attendance").toArray())
+        byStudent.insert(row.toObject().value("studentId").toString(), row.toObject());
+    ASSERT_EQ(byStudent.size(), 24);
+    EXPECT_EQ(byStudent["hs-3b-11"].value("arrival").toString(), "LATE");
+    EXPECT_EQ(byStudent["hs-3b-11"].value("lateMinutes").toInt(), 12);
+    EXPECT_EQ(instant(byStudent["hs-3b-11"].value("firstArrivalAt")), at("2026-09-28T07:39:00+07:00"));
+    EXPECT_EQ(byStudent["hs-3b-11"].value("secondsInClass").toInt(), 28 * 60);
+    EXPECT_EQ(byStudent["hs-3b-20"].value("leftEarlyMinutes").toInt(), 12);
+    EXPECT_EQ(byStudent["hs-3b-07"].value("arrival").toString(), "ABSENT");
+    EXPECT_FALSE(byStudent["hs-3b-07"].value("present").toBool());
+    EXPECT_EQ(byStudent["hs-3b-01"].value("stars").toInt(), 2);
+    EXPECT_EQ(byStudent["hs-3b-05"].value("arrival").toString(), "ON_TIME");
+    const QJsonArray staff = record.value("staff").toArray();
+    ASSERT_EQ(staff.size(), 1);  // 3B's Tiếng Việt has no assistant
+    EXPECT_EQ(staff[0].toObject().value("role").toString(), "TEACHER");
+    EXPECT_EQ(staff[0].toObject().value("arrival").toString(), "EARLY");
+    EXPECT_EQ(staff[0].toObject().value("intervals").toArray().first().toObject().value("leftReason").toString(), "ENDED");
+    EXPECT_EQ(instant(record.value("header").toObject().value("startedAt")), at("2026-09-28T07:22:00+07:00"));
+
+    // Yesterday's 3A Tiếng Việt, seen by three of its students.
+    const QJsonObject yesterday{{"sessionId", "cs-mon-3a-tv-20260927-0900"}};
+    EXPECT_EQ(field("ClassroomSessionCardSummary", "sessionRecord", yesterday).value("summary").toObject().value("present").toInt(), 27);
+    const struct Row {
+        const char* username;
+        const char* password;
+        bool participated;
+        int stars;
+    } rows[] = {
+        {"hs3a02", "bautroi1561", true, 2},
+        {"hs3a14", "thuyen9589", true, 1},
+        {"hs3a19", "ongmat976", false, 0},  // absent
+    };
+    for (const Row& row : rows) {
+        signInAs(row.username, row.password, ClientKind::App);
+        const QJsonObject mine = field("ClassroomMyCardSummary", "mySessionRecord", yesterday);
+        EXPECT_EQ(mine.value("participated").toBool(), row.participated) << row.username;
+        EXPECT_EQ(mine.value("starsTotal").toInt(), row.stars) << row.username;
+        // A student's record is their own: no class summary, no one else's row.
+        EXPECT_TRUE(field("ClassroomSessionCardSummary", "sessionRecord", yesterday).value("summary").isNull()) << row.username;
+        const QJsonObject own = field("ClassroomSessionRecord", "sessionRecord", yesterday);
+        EXPECT_EQ(own.value("view").toString(), "STUDENT_SELF");
+        EXPECT_TRUE(own.value("staff").toArray().isEmpty());
+        ASSERT_EQ(own.value("attendance").toArray().size(), 1) << row.username;
+        EXPECT_EQ(own.value("attendance").toArray().first().toObject().value("present").toBool(), row.participated);
+    }
+}
+
+TEST_F(DayApiTest, LessonsCarryTheirPreparationBoardForStaff) {
+    signInHuong();
+    const QJsonObject day = field("ClassroomMyDay", "myDay");
+    const QJsonObject board = lessonOf(day, "mon-4a-tv").value("prepBoard").toObject();
+    EXPECT_EQ(board, (QJsonObject{{"id", "prep-mon-4a-tv-20260928"},
+                                  {"__typename", "Board"},
+                                  {"livePageCount", 3},
+                                  {"prepMaterials", QJsonObject{{"ready", 2}, {"converting", 1}, {"failed", 0}}}}));
+    EXPECT_TRUE(lessonOf(day, "mon-3b-tv").value("prepBoard").isNull());  // prepared for tomorrow only
+    EXPECT_TRUE(lessonOf(day, "mon-3a-tv").value("prepBoard").isNull());
+
+    const QJsonObject tomorrow = field("ClassroomMyDay", "myDay", {{"date", "2026-09-29"}});
+    EXPECT_EQ(lessonOf(tomorrow, "mon-3b-tv").value("prepBoard").toObject().value("prepMaterials").toObject(),
+              (QJsonObject{{"ready", 1}, {"converting", 0}, {"failed", 1}}));
+    EXPECT_EQ(lessonOf(tomorrow, "mon-3a-tv").value("prepBoard").toObject().value("prepMaterials").toObject(),
+              (QJsonObject{{"ready", 0}, {"converting", 0}, {"failed", 0}}));
+
+    // The assistant shares the board; a student of the class never sees it.
+    signInMaiAnh();
+    EXPECT_EQ(lessonOf(field("ClassroomMyDay", "myDay"), "mon-4a-tv").value("prepBoard").toObject().value("id").toString(),
+              "prep-mon-4a-tv-20260928");
+    signInHuyen();
+    const QJsonObject student = field("ClassroomMyDay", "myDay");
+    ASSERT_FALSE(lessonOf(student, "mon-3a-toan").isEmpty());
+    EXPECT_TRUE(lessonOf(student, "mon-3a-toan").value("prepBoard").isNull());
 }
 
 TEST_F(DayApiTest, SessionPlansOfTheDay) {

@@ -6,6 +6,7 @@
 #include "devserver/domain/password_hash.h"
 #include "devserver/domain/school_lookup.h"
 #include "devserver/domain/secret_tokens.h"
+#include "devserver/domain/session_clock.h"
 
 #include <QDate>
 #include <QFile>
@@ -23,6 +24,17 @@ const QStringList kFamilies{QStringLiteral("BIOLOGY"), QStringLiteral("CHEMISTRY
                             QStringLiteral("SCIENCE")};
 const QStringList kPlanItemKinds{QStringLiteral("QUICK_CHECK"), QStringLiteral("QUIZ"), QStringLiteral("TIMER"),
                                  QStringLiteral("VIDEO")};
+const QStringList kMaterialKinds{QStringLiteral("AUDIO"), QStringLiteral("JPG"),  QStringLiteral("PDF"),
+                                 QStringLiteral("PNG"),   QStringLiteral("PPT"),  QStringLiteral("PPTX"),
+                                 QStringLiteral("WEB"),   QStringLiteral("YOUTUBE")};
+const QStringList kMaterialStatuses{QStringLiteral("CONVERTING"), QStringLiteral("FAILED"), QStringLiteral("MISSING"),
+                                    QStringLiteral("READY"), QStringLiteral("UPLOADING")};
+const QStringList kMaterialErrors{QStringLiteral("CONVERT_TIMEOUT"), QStringLiteral("FILE_BROKEN"),
+                                  QStringLiteral("FILE_TOO_LARGE"),  QStringLiteral("FILE_TYPE"),
+                                  QStringLiteral("PDF_PASSWORD"),    QStringLiteral("PDF_TOO_LARGE"),
+                                  QStringLiteral("TOO_MANY_PAGES")};
+// How far back the seed looks for the lessons it records as held.
+constexpr int kPastDaysSearched = 14;
 const QStringList kAdminRoles{QStringLiteral("ACADEMIC"), QStringLiteral("CLASS_OPS"), QStringLiteral("HEAD"),
                               QStringLiteral("IT_SUPPORT"), QStringLiteral("SCHOOL_ADMIN")};
 
@@ -64,6 +76,10 @@ public:
             if (!loadChannelSession(c.toObject())) return error_;
         for (const QJsonValue& p : root.value("plans").toArray())
             if (!loadPlan(p.toObject())) return error_;
+        for (const QJsonValue& b : root.value("prepBoards").toArray())
+            if (!loadPrepBoard(b.toObject())) return error_;
+        for (const QJsonValue& h : root.value("pastSessions").toArray())
+            if (!loadPastSession(h.toObject())) return error_;
         return {};
     }
 
@@ -300,6 +316,119 @@ private:
                 plan.items.push_back(std::move(item));
             }
             store_.setSessionPlan(std::move(plan));
+        }
+        return true;
+    }
+
+    // {"subject", "daysFromStart", "pages", "materials": [{"fileName", "kind", "status", "pageCount",
+    //  "pagesDone"?, "bytes", "errorCode"?}]}: the board the subject's lessons of that day are
+    // prepared on, prepared by the subject's main teacher.
+    bool loadPrepBoard(const QJsonObject& o) {
+        const Subject* subject = store_.subject(o.value("subject").toString());
+        if (!subject) return fail(QStringLiteral("preparation board of unknown subject %1").arg(o.value("subject").toString()));
+        PrepBoard board;
+        board.subjectId = subject->id;
+        board.date = addDays(startDay_, o.value("daysFromStart").toInt());
+        board.id = QStringLiteral("prep-%1-%2").arg(subject->id, QString(board.date).remove(u'-'));
+        board.ownerId = subject->teacherId;
+        board.livePageCount = o.value("pages").toInt(1);
+        if (board.livePageCount < 1 || board.livePageCount > 200)
+            return fail(QStringLiteral("preparation board %1: bad page count").arg(board.id));
+        int n = 0;
+        for (const QJsonValue& v : o.value("materials").toArray()) {
+            const QJsonObject m = v.toObject();
+            PrepMaterial material;
+            ++n;
+            material.id = QStringLiteral("mat-%1-%2").arg(board.id).arg(n);
+            material.tabBoardId = QStringLiteral("tab-%1-%2").arg(board.id).arg(n);
+            material.fileName = m.value("fileName").toString();
+            material.kind = m.value("kind").toString();
+            material.status = m.value("status").toString();
+            material.pageCount = m.value("pageCount").toInt();
+            material.pagesDone = m.value("pagesDone").toInt(material.status == QLatin1String("READY") ? material.pageCount : 0);
+            material.bytes = m.value("bytes").toInteger();
+            if (m.contains("errorCode")) material.errorCode = m.value("errorCode").toString();
+            const bool failed = material.status == QLatin1String("FAILED");
+            if (material.fileName.isEmpty() || !kMaterialKinds.contains(material.kind) ||
+                !kMaterialStatuses.contains(material.status) || material.pageCount < 0 || material.bytes <= 0 ||
+                material.pagesDone < 0 || material.pagesDone > material.pageCount ||
+                failed != material.errorCode.has_value() || (failed && !kMaterialErrors.contains(*material.errorCode)))
+                return fail(QStringLiteral("preparation board %1: bad material %2").arg(board.id).arg(n));
+            board.materials.push_back(std::move(material));
+        }
+        const QString id = board.id;
+        if (!store_.addPrepBoard(std::move(board))) return fail(QStringLiteral("preparation board %1 twice").arg(id));
+        return true;
+    }
+
+    // The subject's `ago`-th latest lesson whose room had closed by the start-up (1: the latest).
+    std::optional<ScheduledLesson> heldLesson(const Subject& subject, int ago) const {
+        int seen = 0;
+        for (int back = 0; back <= kPastDaysSearched; ++back) {
+            std::vector<ScheduledLesson> lessons =
+                subjectLessonsOn(store_, subject, std::nullopt, addDays(startDay_, -back), false);
+            for (auto it = lessons.rbegin(); it != lessons.rend(); ++it) {
+                if (sessionWindowOf(it->time).autoCloseAtMs > now_) continue;
+                if (++seen == ago) return std::move(*it);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // What happened in a lesson held before the start-up:
+    // {"subject", "lessonsAgo" (1: the subject's latest lesson over by the start-up), "joinMinute"
+    //  (when the students come, in minutes from the start; default -2), "absent": [ids],
+    //  "arrivals": {id: minute} (students who come at another minute), "leftEarly": {id: minute},
+    //  "stars": [{"student", "reason", "minute"}]}.
+    // The subject's staff come 5 minutes before the start; whoever is inside leaves at the end.
+    bool loadPastSession(const QJsonObject& o) {
+        const Subject* subject = store_.subject(o.value("subject").toString());
+        const int ago = o.value("lessonsAgo").toInt(1);
+        std::optional<ScheduledLesson> lesson = subject && ago >= 1 ? heldLesson(*subject, ago) : std::nullopt;
+        if (!lesson || !lesson->schoolClass)
+            return fail(QStringLiteral("past session of %1: no such lesson held").arg(o.value("subject").toString()));
+        const QString sessionId = lesson->sessionId;
+        const SessionWindow window = sessionWindowOf(lesson->time);
+        const qint64 start = window.startsAtMs;
+        const auto minuteAt = [&](const QJsonValue& minute) { return start + qint64(minute.toInt()) * kMinuteMs; };
+        const auto inRoom = [&](qint64 at) { return at >= window.opensAtMs && at <= window.endsAtMs; };
+        const QStringList& students = lesson->schoolClass->studentIds;
+        const QJsonObject arrivals = o.value("arrivals").toObject();
+        const QJsonObject leftEarly = o.value("leftEarly").toObject();
+        QStringList absent;
+        for (const QJsonValue& id : o.value("absent").toArray()) absent << id.toString();
+        for (const QStringList& listed : {absent, arrivals.keys(), leftEarly.keys()})
+            for (const QString& id : listed)
+                if (!students.contains(id)) return fail(QStringLiteral("past session %1: %2 is not in the class").arg(sessionId, id));
+
+        SessionFacts& facts = store_.sessionFacts();
+        for (const QString& staff : {subject->teacherId, subject->assistantId}) {
+            if (staff.isEmpty()) continue;
+            facts.recordJoin(sessionId, staff, start - 5 * kMinuteMs);
+            facts.recordLeave(sessionId, staff, window.endsAtMs, LeftReason::Ended);
+        }
+        const qint64 joinAt = minuteAt(o.value("joinMinute").toInt(-2));
+        for (const QString& student : students) {
+            if (absent.contains(student)) {
+                if (arrivals.contains(student) || leftEarly.contains(student))
+                    return fail(QStringLiteral("past session %1: %2 is absent and came").arg(sessionId, student));
+                continue;
+            }
+            const qint64 joined = arrivals.contains(student) ? minuteAt(arrivals.value(student)) : joinAt;
+            const qint64 left = leftEarly.contains(student) ? minuteAt(leftEarly.value(student)) : window.endsAtMs;
+            if (!inRoom(joined) || !inRoom(left) || left <= joined)
+                return fail(QStringLiteral("past session %1: %2 comes or leaves outside the lesson").arg(sessionId, student));
+            facts.recordJoin(sessionId, student, joined);
+            facts.recordLeave(sessionId, student, left, leftEarly.contains(student) ? LeftReason::Left : LeftReason::Ended);
+        }
+        for (const QJsonValue& v : o.value("stars").toArray()) {
+            const QJsonObject star = v.toObject();
+            const QString student = star.value("student").toString();
+            const std::optional<StarReason> reason = parseStarReason(star.value("reason").toString());
+            const qint64 at = minuteAt(star.value("minute"));
+            if (!students.contains(student) || !facts.joined(sessionId, student) || !reason || !inRoom(at) ||
+                !facts.giveStar(sessionId, student, *reason, subject->teacherId, at))
+                return fail(QStringLiteral("past session %1: bad star for %2").arg(sessionId, student));
         }
         return true;
     }

@@ -2,8 +2,9 @@
 // The demo school the local server starts with: read from seed/demo.json (built into the
 // program). Lessons are placed from the server's clock at start-up: some every day around that
 // hour, so that a demo at any hour shows classes that are running, coming and over; others at
-// fixed school times (on the start-up day some of those sit around the hour too); and one-off
-// channel sessions and lesson plans a number of days after the start-up day.
+// fixed school times (on the start-up day some of those sit around the hour too); one-off
+// channel sessions, lesson plans and preparation boards a number of days after the start-up day;
+// and what happened in some lessons held before the start-up (who came when, the stars given).
 #include "common/clock.h"
 #include "common/random.h"
 #include "devserver/domain/school_store.h"

@@ -134,6 +134,57 @@ TEST(DemoSchool, ChannelSessionsAndPlansAreLoaded) {
     EXPECT_FALSE(store.sessionPlan("mon-4a-tv", "2026-09-30"));
 }
 
+TEST(DemoSchool, LessonsHeldBeforeTheStartHaveTheirAttendanceAndStars) {
+    FakeClock clock(at("2026-09-28T10:07:42+07:00"));
+    SchoolStore store;
+    ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
+    const SessionFacts& facts = store.sessionFacts();
+
+    // 3B's Tiếng Việt of the start day (07:27 to 08:07): its teacher, 21 of 24 students, 7 stars.
+    const QString threeB = QStringLiteral("cs-mon-3b-tv-20260928-0727");
+    EXPECT_EQ(facts.intervals(threeB).size(), 22u);
+    EXPECT_TRUE(facts.joined(threeB, "gv-huong"));
+    EXPECT_FALSE(facts.joined(threeB, "hs-3b-07"));
+    EXPECT_EQ(facts.stars(threeB).size(), 7u);
+    EXPECT_EQ(facts.starsOf(threeB, "hs-3b-01"), 2);
+    for (const StarGiven& star : facts.stars(threeB)) {
+        EXPECT_EQ(star.givenBy, "gv-huong");
+        EXPECT_LT(star.givenAtMs, clock.wallMs());
+    }
+    const std::vector<AttendanceInterval> late = facts.intervalsOf(threeB, "hs-3b-11");
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].joinedAtMs, at("2026-09-28T07:39:00+07:00"));
+    EXPECT_EQ(late[0].leftAtMs, at("2026-09-28T08:07:00+07:00"));
+    // Its assistant came to 5A's Toán; 3A's Tiếng Việt of the start day is still running, so the
+    // one held before it is the day before's.
+    EXPECT_TRUE(facts.joined("cs-mon-5a-toan-20260928-0727", "tg-khoi"));
+    EXPECT_TRUE(facts.intervals("cs-mon-3a-tv-20260928-0947").empty());
+    EXPECT_EQ(facts.starsOf("cs-mon-3a-tv-20260927-0900", "hs-3a-02"), 2);
+    // Nothing is recorded for a lesson still to come.
+    EXPECT_TRUE(facts.intervals("cs-mon-4a-tv-20260928-1047").empty());
+}
+
+TEST(DemoSchool, PreparationBoardsAreLoadedWithTheirMaterials) {
+    FakeClock clock(at("2026-09-28T10:07:42+07:00"));
+    SchoolStore store;
+    ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
+    const PrepBoard* today = store.prepBoard("mon-4a-tv", "2026-09-28");
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->ownerId, "gv-huong");
+    EXPECT_EQ(today->livePageCount, 3);
+    const PrepMaterialCounts counts = today->materialCounts();
+    EXPECT_EQ(counts.ready, 2);
+    EXPECT_EQ(counts.converting, 1);
+    EXPECT_EQ(counts.failed, 0);
+    const PrepBoard* tomorrow = store.prepBoard("mon-3b-tv", "2026-09-29");
+    ASSERT_TRUE(tomorrow);
+    EXPECT_EQ(tomorrow->materialCounts().failed, 1);
+    EXPECT_EQ(tomorrow->materials.back().errorCode, "PDF_PASSWORD");
+    EXPECT_NE(tomorrow->id, today->id);
+    EXPECT_TRUE(store.prepBoard("mon-3a-tv", "2026-09-29")->materials.empty());
+    EXPECT_FALSE(store.prepBoard("mon-4a-tv", "2026-09-29"));
+}
+
 TEST(DemoSchool, SeedInfoListsTheAccountsToTry) {
     const QJsonObject info = DemoSchool::seedInfoJson();
     EXPECT_EQ(info.value("school").toObject().value("code").toString(), "demo");
@@ -185,6 +236,19 @@ TEST(DemoSchool, BrokenSeedsAreReported) {
          withSubject("[]", R"(, "channelSessions": [{"id": "k", "subject": "x", "daysFromStart": 0, "start": "08:00", "minutes": 30}])")},
         {"plan item of an unknown kind",
          withSubject("[]", R"(, "plans": [{"subject": "s", "daysFromStart": 0, "items": [{"kind": "GAME", "title": "x"}]}])")},
+        {"preparation board of an unknown subject",
+         withSubject("[]", R"(, "prepBoards": [{"subject": "x", "daysFromStart": 0, "pages": 1}])")},
+        {"preparation board twice",
+         withSubject("[]", R"(, "prepBoards": [{"subject": "s", "daysFromStart": 1}, {"subject": "s", "daysFromStart": 1}])")},
+        {"material of an unknown status",
+         withSubject("[]", R"(, "prepBoards": [{"subject": "s", "daysFromStart": 0, "materials": [{"fileName": "a.pdf", "kind": "PDF", "status": "LOST", "pageCount": 1, "bytes": 10}]}])")},
+        {"failed material without its error",
+         withSubject("[]", R"(, "prepBoards": [{"subject": "s", "daysFromStart": 0, "materials": [{"fileName": "a.pdf", "kind": "PDF", "status": "FAILED", "pageCount": 0, "bytes": 10}]}])")},
+        {"no lesson held yet", withSubject("[]", R"(, "pastSessions": [{"subject": "s", "lessonsAgo": 1}])")},
+        {"student of another class",
+         withSubject(R"([{"every": "day", "start": "08:00", "minutes": 35}])", R"(, "pastSessions": [{"subject": "s", "absent": ["x"]}])")},
+        {"star for someone outside the class",
+         withSubject(R"([{"every": "day", "start": "08:00", "minutes": 35}])", R"(, "pastSessions": [{"subject": "s", "stars": [{"student": "t", "reason": "NICE", "minute": 1}]}])")},
     };
     FakeClock clock;
     for (const Row& row : rows) {

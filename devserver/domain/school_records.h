@@ -138,6 +138,39 @@ struct SessionPlanItem {
     bool done = false;
 };
 
+// A material prepared on a preparation board, shown there as one of its tabs.
+struct PrepMaterial {
+    QString id;
+    QString tabBoardId;
+    QString fileName;
+    QString kind;    // MaterialKind
+    QString status;  // MaterialStatus
+    int pageCount = 0;
+    int pagesDone = 0;
+    qint64 bytes = 0;
+    std::optional<QString> errorCode;  // MaterialError of a failed conversion
+};
+
+struct PrepMaterialCounts {
+    int ready = 0;
+    int converting = 0;  // still uploading or converting
+    int failed = 0;
+};
+
+// The board on which a subject's lessons of one day are prepared; every lesson of that subject on
+// that day shares it.
+struct PrepBoard {
+    QString id;
+    QString subjectId;
+    QString date;  // "YYYY-MM-DD"
+    QString ownerId;  // who prepared it
+    int livePageCount = 1;
+    std::vector<PrepMaterial> materials;
+
+    // Its materials by conversion state; a missing file counts in none.
+    PrepMaterialCounts materialCounts() const;
+};
+
 // The teacher's plan for a subject's lessons of one day.
 struct SessionPlan {
     QString subjectId;

@@ -26,6 +26,16 @@ QString School::logoUrl() const {
     return QStringLiteral("/edu/school-logo/%1?v=%2").arg(code, QString::fromLatin1(version));
 }
 
+PrepMaterialCounts PrepBoard::materialCounts() const {
+    PrepMaterialCounts counts;
+    for (const PrepMaterial& material : materials) {
+        if (material.status == QLatin1String("READY")) ++counts.ready;
+        else if (material.status == QLatin1String("CONVERTING") || material.status == QLatin1String("UPLOADING")) ++counts.converting;
+        else if (material.status == QLatin1String("FAILED")) ++counts.failed;
+    }
+    return counts;
+}
+
 QString Account::givenName() const {
     return vl::givenName(fullName, kind == AccountKind::Student ? NameKind::Student : NameKind::Adult);
 }
@@ -259,6 +269,21 @@ const SessionPlan* SchoolStore::sessionPlan(const QString& subjectId, const QStr
 void SchoolStore::setSessionPlan(SessionPlan plan) {
     std::pair<QString, QString> key{plan.subjectId, plan.date};
     plans_.insert_or_assign(std::move(key), std::move(plan));
+}
+
+bool SchoolStore::addPrepBoard(PrepBoard board) {
+    if (board.id.isEmpty() || !subjects_.contains(board.subjectId)) return false;
+    std::pair<QString, QString> key{board.subjectId, board.date};
+    if (prepBoards_.contains(key)) return false;
+    for (const auto& [k, existing] : prepBoards_)
+        if (existing.id == board.id) return false;
+    prepBoards_.emplace(std::move(key), std::move(board));
+    return true;
+}
+
+const PrepBoard* SchoolStore::prepBoard(const QString& subjectId, const QString& date) const {
+    const auto it = prepBoards_.find({subjectId, date});
+    return it == prepBoards_.end() ? nullptr : &it->second;
 }
 
 } // namespace vl::dev

@@ -1,10 +1,11 @@
 #pragma once
 // The school's records in memory: schools, accounts, machines, sessions, sign-in tickets, the
-// reasons machines were signed out, classes and subjects, channel sessions, lesson plans and the
-// state of live class sessions. It belongs to the server's thread; no locking. Secrets are kept
+// reasons machines were signed out, classes and subjects, channel sessions, lesson plans,
+// preparation boards, the state of live class sessions and what happened in them. It belongs to the server's thread; no locking. Secrets are kept
 // only as SHA-256 digests. Pointers handed out stay valid only until the next change of the store.
 #include "devserver/domain/class_sessions.h"
 #include "devserver/domain/school_records.h"
+#include "devserver/domain/session_facts.h"
 
 #include <QHash>
 #include <map>
@@ -95,9 +96,18 @@ public:
     const SessionPlan* sessionPlan(const QString& subjectId, const QString& date) const;
     void setSessionPlan(SessionPlan plan);
 
+    // Preparation boards by subject and day. Adding fails when the id or the (subject, day) is
+    // taken, or the subject is unknown.
+    bool addPrepBoard(PrepBoard board);
+    const PrepBoard* prepBoard(const QString& subjectId, const QString& date) const;
+
     // What teachers changed in live class sessions.
     ClassSessionBook& classSessions() { return classSessions_; }
     const ClassSessionBook& classSessions() const { return classSessions_; }
+
+    // Who was in which session's room, and the stars given there.
+    SessionFacts& sessionFacts() { return sessionFacts_; }
+    const SessionFacts& sessionFacts() const { return sessionFacts_; }
 
     static constexpr qint64 kSignedOutNoteMs = 24LL * 60 * 60 * 1000;
 
@@ -115,7 +125,9 @@ private:
     std::map<QString, Subject> subjects_;
     std::map<QString, ChannelSession> channelSessions_;
     std::map<std::pair<QString, QString>, SessionPlan> plans_;
+    std::map<std::pair<QString, QString>, PrepBoard> prepBoards_;
     ClassSessionBook classSessions_;
+    SessionFacts sessionFacts_;
 };
 
 } // namespace vl::dev

@@ -1,5 +1,6 @@
 // The window's control channel, as the application builds it, against the local school running as
-// its own process: a demo teacher signs in over GraphQL and the channel connects with that token.
+// its own process: a demo assistant signs in over GraphQL, finds her class that is open now, and the
+// channel connects with that token and watches that class's session.
 // Waits run the event loop until the awaited thing happened; nothing sleeps.
 #include "app/api/documents.h"
 #include "common/http/testing/http_test_client.h"
@@ -23,7 +24,11 @@ namespace {
 using vl::testing::DevServerSuite;
 using vl::testing::RawHttpClient;
 
-constexpr char kSession[] = "session-demo-1";
+// Assistant of 3A's Tiếng Việt, which the demo school runs around the hour it started at. An
+// assistant is not the class's host, so the school does not hold her to the host's pings.
+constexpr char kUsername[] = "maianh.bui";
+constexpr char kPassword[] = "Hocvui-2025";
+constexpr char kSubject[] = "mon-3a-tv";
 
 // Draws 0 every time: reconnections and resyncs happen without a random wait.
 class ZeroRandom final : public Random {
@@ -31,34 +36,50 @@ public:
     QByteArray bytes(int count) override { return QByteArray(count, '\0'); }
 };
 
-// Signs in over GraphQL with the client's own ClassroomLogin document; the session token, or empty.
-QString signIn(const QUrl& graphqlUrl, const QString& username, const QString& password) {
-    QByteArray key(32, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), key.size() / 4);
+// Posts the client's own document of `operation`; the answer's data.
+QJsonObject post(const QUrl& graphqlUrl, const QByteArray& deviceKey, const QString& token, const QString& operation,
+                 const QJsonObject& variables) {
+    const QJsonObject body{{"operationName", operation},
+                           {"query", api::Documents::builtIn().documentFor(operation)},
+                           {"variables", variables}};
+    QNetworkAccessManager nam;
+    QNetworkRequest request(graphqlUrl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("X-Requested-With", "velinora");
+    request.setRawHeader("X-Velinora-Device", deviceKey);
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QNetworkReply* reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value("data").toObject();
+    delete reply;
+    return data;
+}
+
+// Signs in over GraphQL with the client's own ClassroomLogin document on the machine `deviceKey`;
+// the session token, or empty.
+QString signIn(const QUrl& graphqlUrl, const QByteArray& deviceKey, const QString& username, const QString& password) {
     const QJsonObject input{{"username", username},
                             {"password", password},
                             {"schoolCode", "demo"},
                             {"surface", "CLASSROOM"},
                             {"client", "WEB"},
                             {"device", QJsonObject{{"platform", "MACOS"}, {"label", "Máy thử"}}}};
-    const QJsonObject body{{"operationName", "ClassroomLogin"},
-                           {"query", api::Documents::builtIn().documentFor("ClassroomLogin")},
-                           {"variables", QJsonObject{{"input", input}}}};
-    QNetworkAccessManager nam;
-    QNetworkRequest request(graphqlUrl);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setRawHeader("X-Requested-With", "velinora");
-    request.setRawHeader("X-Velinora-Device",
-                         key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    QNetworkReply* reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    const QJsonObject login =
-        QJsonDocument::fromJson(reply->readAll()).object().value("data").toObject().value("login").toObject();
-    delete reply;
+    const QJsonObject login = post(graphqlUrl, deviceKey, {}, "ClassroomLogin", {{"input", input}}).value("login").toObject();
     return login.value("status").toString() == "OK" ? login.value("sessionToken").toString() : QString();
+}
+
+// The session of today's lesson of `subjectId` whose room is open, read with ClassroomMyDay; empty if none.
+QString openSessionOf(const QUrl& graphqlUrl, const QByteArray& deviceKey, const QString& token, const QString& subjectId) {
+    const QJsonObject day = post(graphqlUrl, deviceKey, token, "ClassroomMyDay", {}).value("myDay").toObject();
+    for (const QJsonValue& lesson : day.value("lessons").toArray()) {
+        const QJsonObject entry = lesson.toObject().value("entry").toObject();
+        if (lesson.toObject().value("subjectId") == subjectId && entry.value("state") == "OPEN")
+            return entry.value("sessionId").toString();
+    }
+    return {};
 }
 
 class WindowChannelOverDevserver : public DevServerSuite {
@@ -66,8 +87,13 @@ protected:
     void SetUp() override {
         DevServerSuite::SetUp();
         if (HasFatalFailure()) return;
-        token = signIn(server().graphqlUrl(), "huong.nguyen", "Bangxanh2025");
+        QByteArray key(32, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), key.size() / 4);
+        const QByteArray deviceKey = key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        token = signIn(server().graphqlUrl(), deviceKey, kUsername, kPassword);
         ASSERT_FALSE(token.isEmpty());
+        session = openSessionOf(server().graphqlUrl(), deviceKey, token, kSubject);
+        ASSERT_FALSE(session.isEmpty());
         channel = std::make_unique<WindowChannel>(
             server().rtUrl(), rtSubprotocols([this](auto answer) { answer(token); }), workerRandom);
         channel->setSessionLost([this](const QString& reason) { lost << reason; });
@@ -81,15 +107,15 @@ protected:
     // Signs in the channel and mounts a screen on the session; true once the server saw the watch.
     bool startWatching(SessionChannelHandlers handlers = {}) {
         channel->start();
-        screen->enter(kSession, std::move(handlers), false);
+        screen->enter(session, std::move(handlers), false);
         return RawHttpClient::waitUntil([&] { return watches(control().rtFrames()) == 1 && channel->client().online(); });
     }
-    static int watches(const QJsonArray& frames) {
+    int watches(const QJsonArray& frames) const {
         int n = 0;
         for (const QJsonValue& f : frames) {
             const QJsonObject frame = f.toObject();
             const QJsonObject sent = QJsonDocument::fromJson(frame.value("text").toString().toUtf8()).object();
-            if (frame.value("kind") == "in" && sent.value("type") == "watch" && sent.value("session_id") == kSession) ++n;
+            if (frame.value("kind") == "in" && sent.value("type") == "watch" && sent.value("session_id") == session) ++n;
         }
         return n;
     }
@@ -119,12 +145,13 @@ protected:
         channel->client().setNetworkAvailable(false);
         channel->client().setNetworkAvailable(true);
         screen->leave();
-        screen->enter(kSession, {}, true);
+        screen->enter(session, {}, true);
     }
 
     ZeroRandom workerRandom;
     ZeroRandom uiRandom;
     QString token;
+    QString session;
     std::unique_ptr<WindowChannel> channel;
     std::unique_ptr<SessionChannel> screen;
     QStringList lost;
@@ -132,7 +159,7 @@ protected:
 
 TEST_F(WindowChannelOverDevserver, APasswordResetIsOneSessionLossWithoutReconnection) {
     ASSERT_TRUE(startWatching());
-    ASSERT_GT(control().revokeSessions("huong.nguyen", "PASSWORD_RESET"), 0) << control().errorString().toStdString();
+    ASSERT_GT(control().revokeSessions(kUsername, "PASSWORD_RESET"), 0) << control().errorString().toStdString();
     ASSERT_TRUE(RawHttpClient::waitUntil([&] { return !lost.isEmpty(); }));
     EXPECT_EQ(lost, QStringList{"PASSWORD_RESET"});
 
@@ -165,7 +192,7 @@ TEST_F(WindowChannelOverDevserver, APlainCloseReconnectsRewatchesAndResyncs) {
         {.message = [&](const RtMessage& m) { messages.push_back(m); }, .resync = [&] { ++resyncs; }}));
     const quint64 before = lastSeq(control().rtFrames());
 
-    ASSERT_EQ(control().closeRtConnections(4000, "test restart", "huong.nguyen"), 1) << control().errorString().toStdString();
+    ASSERT_EQ(control().closeRtConnections(4000, "test restart", kUsername), 1) << control().errorString().toStdString();
     QJsonArray after;
     ASSERT_TRUE(RawHttpClient::waitUntil([&] {
         after = control().rtFrames(before);
@@ -180,7 +207,7 @@ TEST_F(WindowChannelOverDevserver, APlainCloseReconnectsRewatchesAndResyncs) {
     EXPECT_TRUE(lost.isEmpty());
 
     // Notices reach the screen on the new connection.
-    ASSERT_TRUE(control().rtNotice(kSession, {{"type", "roster.changed"}}));
+    ASSERT_TRUE(control().rtNotice(session, {{"type", "roster.changed"}}));
     ASSERT_TRUE(RawHttpClient::waitUntil([&] {
         return std::any_of(messages.begin(), messages.end(), [](const RtMessage& m) { return m.type == "roster.changed"; });
     }));
