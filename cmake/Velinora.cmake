@@ -37,6 +37,11 @@ if(VELINORA_TESTS)
     <QtCore/QRegularExpression> <QtCore/QTimer> <QtCore/QCoreApplication> <QtTest/QSignalSpy>
     <gtest/gtest.h>)
 endif()
+foreach(_carrier IN ITEMS vl_pch_core vl_pch_quick vl_pch_test)
+  if(TARGET ${_carrier})
+    set_target_properties(${_carrier} PROPERTIES AUTOMOC OFF)
+  endif()
+endforeach()
 
 # velinora_use_pch(TARGET [CORE|QUICK|TEST]): TARGET reuses its family's precompiled header.
 function(velinora_use_pch target)
@@ -59,6 +64,29 @@ function(velinora_unity target)
   endif()
 endfunction()
 
+# velinora_moc_if_needed(TARGET): turns AUTOMOC off for a target whose sources (and the headers
+# beside them) declare no Q_OBJECT, Q_GADGET or Q_NAMESPACE: no moc step and no empty
+# mocs_compilation.cpp to compile (each costs about a second with a precompiled header).
+function(velinora_moc_if_needed target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  foreach(_src IN LISTS _sources)
+    if(NOT IS_ABSOLUTE "${_src}")
+      set(_src "${_dir}/${_src}")
+    endif()
+    string(REGEX REPLACE "\\.cpp$" ".h" _header "${_src}")
+    foreach(_file IN ITEMS "${_src}" "${_header}")
+      if(EXISTS "${_file}" AND NOT IS_DIRECTORY "${_file}")
+        file(STRINGS "${_file}" _hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(_hits)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # velinora_library(NAME SOURCES ... LIBS ...) — a static library in unity batches, with the
 # precompiled header of its family (Quick when it links Qt Gui, Qml or Quick, else Core).
 function(velinora_library name)
@@ -78,6 +106,9 @@ function(velinora_library name)
   endforeach()
   velinora_use_pch(${name} ${_family})
   velinora_unity(${name})
+  if(_family STREQUAL "CORE")
+    velinora_moc_if_needed(${name})  # a QML module (Quick family) needs moc's type information
+  endif()
 endfunction()
 
 # velinora_test(NAME SOURCES ... LIBS ... [LABELS ...]) — one GoogleTest executable, one CTest entry.
@@ -92,6 +123,7 @@ function(velinora_test name)
   target_compile_options(${name} PRIVATE ${VELINORA_WARNINGS})
   velinora_use_pch(${name} TEST)
   velinora_unity(${name})
+  velinora_moc_if_needed(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(_env "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;TZ=UTC")
   if(A_ENV)
