@@ -30,12 +30,12 @@ target_precompile_headers(vl_pch_quick PRIVATE ${VELINORA_PCH_CORE_HEADERS}
 
 if(VELINORA_TESTS)
   add_executable(vl_pch_test ${CMAKE_CURRENT_LIST_DIR}/pch_dummy_main.cpp)
-  target_link_libraries(vl_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Test GTest::gtest)
+  # No Qt Test header: Qt Test defines QT_TESTCASE_BUILDDIR per folder, which would void the header.
+  target_link_libraries(vl_pch_test PRIVATE Qt6::Core Qt6::Gui GTest::gtest)
   target_compile_options(vl_pch_test PRIVATE ${VELINORA_WARNINGS})
   target_precompile_headers(vl_pch_test PRIVATE ${VELINORA_PCH_CORE_HEADERS}
     <QtCore/QSet> <QtCore/QStringList> <QtCore/QFile> <QtCore/QDir> <QtCore/QTemporaryDir>
-    <QtCore/QRegularExpression> <QtCore/QTimer> <QtCore/QCoreApplication> <QtTest/QSignalSpy>
-    <gtest/gtest.h>)
+    <QtCore/QRegularExpression> <QtCore/QTimer> <QtCore/QCoreApplication> <gtest/gtest.h>)
 endif()
 foreach(_carrier IN ITEMS vl_pch_core vl_pch_quick vl_pch_test)
   if(TARGET ${_carrier})

@@ -99,8 +99,9 @@ def steps_of(entries):
 
 
 def read_cpu_log(path: str):
-    """Steps from a /usr/bin/time log ("%U %S %e|%C" per command): CPU seconds and the output."""
-    steps = []
+    """Steps from a /usr/bin/time log ("%U %S %e|%C" per command): CPU seconds and the output.
+    A step run more than once (an interrupted build, a fix and a rebuild) counts with its last run."""
+    steps = {}
     with open(path, encoding="utf-8", errors="replace") as log:
         for line in log:
             head, sep, command = line.rstrip("\n").partition("|")
@@ -115,9 +116,9 @@ def read_cpu_log(path: str):
             output = args[args.index("-o") + 1] if "-o" in args[:-1] else command[:80]
             if output.startswith("/tmp/"):
                 output = next((a for a in args if a.endswith((".o", ".gch"))), output)
-            steps.append({"start": 0, "end": 0, "outputs": [output], "kind": kind_of(output),
-                          "ms": round((user + system) * 1000)})
-    return steps
+            steps[output] = {"start": 0, "end": 0, "outputs": [output], "kind": kind_of(output),
+                             "ms": round((user + system) * 1000)}
+    return list(steps.values())
 
 
 def target_of(output: str) -> str:
