@@ -5,7 +5,6 @@
 namespace vl {
 namespace {
 
-constexpr qint64 kMsPerDay = 86'400'000;
 constexpr qint64 kUnixEpochJulianDay = 2'440'588;
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }

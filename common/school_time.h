@@ -9,6 +9,10 @@
 
 namespace vl {
 
+// Milliseconds in a minute and in a day (the school's zone keeps no daylight saving time).
+inline constexpr qint64 kMsPerMinute = 60'000;
+inline constexpr qint64 kMsPerDay = 86'400'000;
+
 // The zone `ianaId` when the zone database knows it, else a fixed offset east of UTC.
 QTimeZone zoneOrOffset(const QByteArray& ianaId, int fallbackOffsetSeconds);
 

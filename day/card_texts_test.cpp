@@ -10,7 +10,7 @@ namespace {
 
 using namespace vl::day;
 using namespace vl::day::testing;
-using Kind = CardAction::Kind;
+using ActionKind = CardAction::Kind;
 
 TEST(CardTexts, StatePill) {
     struct Case {
@@ -51,16 +51,16 @@ TEST(CardTexts, MainAction) {
         CardAction action;
     };
     const Case cases[] = {
-        {"opens at 18:45", EntryState::NotYet, ClassRole::MainTeacher, "", false, at(17, 30), {Kind::Locked, "Mở lúc 18:45"}},
-        {"an hour left", EntryState::NotYet, ClassRole::MainTeacher, "", false, at(17, 45), {Kind::Locked, "Còn 60 phút"}},
-        {"half a minute left", EntryState::NotYet, ClassRole::MainTeacher, "", false, at(18, 44, 30), {Kind::Locked, "Còn 1 phút"}},
-        {"opening time", EntryState::NotYet, ClassRole::Assistant, "", false, at(18, 45), {Kind::Enter, "Kiểm tra và vào lớp"}},
-        {"student enters", EntryState::Open, ClassRole::Student, "", false, at(19, 0), {Kind::Enter, "Vào lớp"}},
-        {"unknown role checks", EntryState::Open, ClassRole::Unknown, "", false, at(19, 0), {Kind::Enter, "Kiểm tra và vào lớp"}},
-        {"entering", EntryState::Open, ClassRole::MainTeacher, "", true, at(19, 0), {Kind::Entering, "Đang vào lớp…"}},
-        {"room open after the end", EntryState::Open, ClassRole::MainTeacher, "", false, at(20, 30), {Kind::Enter, "Kiểm tra và vào lớp"}},
-        {"ended and held", EntryState::Ended, ClassRole::MainTeacher, "sess-1", false, at(19, 10), {Kind::Review, "Xem lại buổi học"}},
-        {"student reviews too", EntryState::Ended, ClassRole::Student, "sess-1", false, at(20, 0), {Kind::Review, "Xem lại buổi học"}},
+        {"opens at 18:45", EntryState::NotYet, ClassRole::MainTeacher, "", false, at(17, 30), {ActionKind::Locked, "Mở lúc 18:45"}},
+        {"an hour left", EntryState::NotYet, ClassRole::MainTeacher, "", false, at(17, 45), {ActionKind::Locked, "Còn 60 phút"}},
+        {"half a minute left", EntryState::NotYet, ClassRole::MainTeacher, "", false, at(18, 44, 30), {ActionKind::Locked, "Còn 1 phút"}},
+        {"opening time", EntryState::NotYet, ClassRole::Assistant, "", false, at(18, 45), {ActionKind::Enter, "Kiểm tra và vào lớp"}},
+        {"student enters", EntryState::Open, ClassRole::Student, "", false, at(19, 0), {ActionKind::Enter, "Vào lớp"}},
+        {"unknown role checks", EntryState::Open, ClassRole::Unknown, "", false, at(19, 0), {ActionKind::Enter, "Kiểm tra và vào lớp"}},
+        {"entering", EntryState::Open, ClassRole::MainTeacher, "", true, at(19, 0), {ActionKind::Entering, "Đang vào lớp…"}},
+        {"room open after the end", EntryState::Open, ClassRole::MainTeacher, "", false, at(20, 30), {ActionKind::Enter, "Kiểm tra và vào lớp"}},
+        {"ended and held", EntryState::Ended, ClassRole::MainTeacher, "sess-1", false, at(19, 10), {ActionKind::Review, "Xem lại buổi học"}},
+        {"student reviews too", EntryState::Ended, ClassRole::Student, "sess-1", false, at(20, 0), {ActionKind::Review, "Xem lại buổi học"}},
         {"ended, never held", EntryState::Ended, ClassRole::MainTeacher, "", false, at(20, 0), {}},
         {"no lesson today", EntryState::NoLessonToday, ClassRole::MainTeacher, "sess-1", false, at(19, 0), {}},
     };
@@ -82,7 +82,7 @@ TEST(CardTexts, CardOpensOnTheFirstTickAtItsOpeningTime) {
     while (clock.wallMs() < at(19, 0)) {
         const CardAction action = cardAction(l, clock.wallMs());
         if (labels.isEmpty() || labels.last() != action.label) labels << action.label;
-        if (action.kind == Kind::Enter && !openedAt) openedAt = clock.wallMs();
+        if (action.kind == ActionKind::Enter && !openedAt) openedAt = clock.wallMs();
         clock.advance(60'000);
     }
     EXPECT_EQ(openedAt, at(18, 45, 20));

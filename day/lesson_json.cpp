@@ -9,9 +9,6 @@
 namespace vl::day {
 namespace {
 
-constexpr qint64 kMsPerMinute = 60'000;
-constexpr qint64 kMsPerDay = 86'400'000;
-
 QString text(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? v.toString() : QString();

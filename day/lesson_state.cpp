@@ -3,9 +3,6 @@
 #include "common/school_time.h"
 
 namespace vl::day {
-namespace {
-constexpr qint64 kMsPerMinute = 60'000;
-} // namespace
 
 LessonStatus clockStatus(const Lesson& lesson, qint64 nowMs) {
     if (lesson.endsAtMs && nowMs >= *lesson.endsAtMs) return LessonStatus::Done;

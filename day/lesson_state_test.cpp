@@ -9,7 +9,7 @@ namespace {
 
 using namespace vl::day;
 using namespace vl::day::testing;
-using Kind = EntryButton::Kind;
+using ButtonKind = EntryButton::Kind;
 
 TEST(LessonState, ByTheClock) {
     const Lesson l = evening();  // 19:00–19:40
@@ -74,21 +74,21 @@ TEST(LessonState, EntryButtonCountsDownToTheOpeningTime) {
         EntryButton button;
     };
     const Case cases[] = {
-        {"75 min before opening", EntryState::NotYet, std::nullopt, at(17, 30), {Kind::Locked, "18:45", 75}},
-        {"exactly an hour", EntryState::NotYet, std::nullopt, at(17, 45), {Kind::Locked, "18:45", 60}},
-        {"a second past the hour", EntryState::NotYet, std::nullopt, at(17, 45, 1), {Kind::Locked, "18:45", 60}},
-        {"half a minute left", EntryState::NotYet, std::nullopt, at(18, 44, 30), {Kind::Locked, "18:45", 1}},
-        {"one ms left", EntryState::NotYet, std::nullopt, at(18, 45) - 1, {Kind::Locked, "18:45", 1}},
-        {"opening time", EntryState::NotYet, std::nullopt, at(18, 45), {Kind::Open, {}, 0}},
-        {"after the end", EntryState::NotYet, std::nullopt, at(21, 0), {Kind::Open, {}, 0}},
-        {"server's opening instant", EntryState::NotYet, at(18, 30), at(18, 0), {Kind::Locked, "18:30", 30}},
-        {"server's instant reached", EntryState::NotYet, at(18, 30), at(18, 30), {Kind::Open, {}, 0}},
-        {"server says open early", EntryState::Open, std::nullopt, at(17, 0), {Kind::Open, {}, 0}},
+        {"75 min before opening", EntryState::NotYet, std::nullopt, at(17, 30), {ButtonKind::Locked, "18:45", 75}},
+        {"exactly an hour", EntryState::NotYet, std::nullopt, at(17, 45), {ButtonKind::Locked, "18:45", 60}},
+        {"a second past the hour", EntryState::NotYet, std::nullopt, at(17, 45, 1), {ButtonKind::Locked, "18:45", 60}},
+        {"half a minute left", EntryState::NotYet, std::nullopt, at(18, 44, 30), {ButtonKind::Locked, "18:45", 1}},
+        {"one ms left", EntryState::NotYet, std::nullopt, at(18, 45) - 1, {ButtonKind::Locked, "18:45", 1}},
+        {"opening time", EntryState::NotYet, std::nullopt, at(18, 45), {ButtonKind::Open, {}, 0}},
+        {"after the end", EntryState::NotYet, std::nullopt, at(21, 0), {ButtonKind::Open, {}, 0}},
+        {"server's opening instant", EntryState::NotYet, at(18, 30), at(18, 0), {ButtonKind::Locked, "18:30", 30}},
+        {"server's instant reached", EntryState::NotYet, at(18, 30), at(18, 30), {ButtonKind::Open, {}, 0}},
+        {"server says open early", EntryState::Open, std::nullopt, at(17, 0), {ButtonKind::Open, {}, 0}},
         {"ended", EntryState::Ended, std::nullopt, at(19, 10), {}},
         {"no lesson today", EntryState::NoLessonToday, std::nullopt, at(19, 10), {}},
-        {"room locked follows the clock", EntryState::RoomLocked, std::nullopt, at(19, 10), {Kind::Open, {}, 0}},
-        {"removed follows the clock", EntryState::Removed, std::nullopt, at(18, 0), {Kind::Locked, "18:45", 45}},
-        {"unknown state follows the clock", EntryState::Unknown, std::nullopt, at(18, 0), {Kind::Locked, "18:45", 45}},
+        {"room locked follows the clock", EntryState::RoomLocked, std::nullopt, at(19, 10), {ButtonKind::Open, {}, 0}},
+        {"removed follows the clock", EntryState::Removed, std::nullopt, at(18, 0), {ButtonKind::Locked, "18:45", 45}},
+        {"unknown state follows the clock", EntryState::Unknown, std::nullopt, at(18, 0), {ButtonKind::Locked, "18:45", 45}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +101,7 @@ TEST(LessonState, EntryButtonCountsDownToTheOpeningTime) {
 TEST(LessonState, OpeningTimeIsSchoolTimeAcrossMidnight) {
     Lesson l = lessonAt(0, 40);  // 00:00 on the 28th opens at 23:45 on the 27th
     EXPECT_EQ(opensAtMs(l), at(0, 0) - kOpenBeforeMs);
-    EXPECT_EQ(entryButton(l, at(0, -30)), (EntryButton{Kind::Locked, "23:45", 15}));
+    EXPECT_EQ(entryButton(l, at(0, -30)), (EntryButton{ButtonKind::Locked, "23:45", 15}));
 }
 
 TEST(LessonState, NoOpeningInstantMeansNoButton) {
@@ -110,7 +110,7 @@ TEST(LessonState, NoOpeningInstantMeansNoButton) {
     EXPECT_FALSE(opensAtMs(l));
     EXPECT_EQ(entryButton(l, at(18, 0)), EntryButton{});
     l.entry.state = EntryState::Open;
-    EXPECT_EQ(entryButton(l, at(18, 0)).kind, Kind::Open);
+    EXPECT_EQ(entryButton(l, at(18, 0)).kind, ButtonKind::Open);
 }
 
 } // namespace

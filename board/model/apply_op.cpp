@@ -1,6 +1,7 @@
 #include "board/model/apply_op.h"
 
 #include "board/model/transform.h"
+#include "board/model/wire_strings.h"
 
 #include <algorithm>
 #include <set>
@@ -8,11 +9,6 @@
 namespace vl::board {
 
 namespace {
-QString qstr(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 void putOne(std::optional<bool>& field, bool has, bool value)
 {
     if (has)

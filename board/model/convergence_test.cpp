@@ -13,7 +13,7 @@
 namespace vl::board {
 namespace {
 
-const QString kPage = QStringLiteral("page");
+const QString kConvergencePage = QStringLiteral("page");
 
 class Rng {
 public:
@@ -134,7 +134,7 @@ struct Device {
             object.type = types[rng.below(3)];
             object.zKey = QStringLiteral("k%1").arg(rng.below(1000), 3, 10, QLatin1Char('0'));
             object.props = randomProps(rng, object.type);
-            op = addObjectOp(kPage, object);
+            op = addObjectOp(kConvergencePage, object);
         } else if (roll < 55) {
             const QString id = pick();
             const BObject& object = replica.view().objects.at(id);
@@ -146,11 +146,11 @@ struct Device {
                 if (!props.points.empty())
                     props.points[0] = rng.coord(1600);
             }
-            op = setPropsOp(kPage, id, props);
+            op = setPropsOp(kConvergencePage, id, props);
         } else if (roll < 65) {
-            op = deleteOp(kPage, pick());
+            op = deleteOp(kConvergencePage, pick());
         } else if (roll < 75) {
-            op = reorderOp(kPage, pick(), QStringLiteral("k%1").arg(rng.below(1000), 3, 10, QLatin1Char('0')));
+            op = reorderOp(kConvergencePage, pick(), QStringLiteral("k%1").arg(rng.below(1000), 3, 10, QLatin1Char('0')));
         } else if (roll < 88) {
             QStringList chosen;
             for (int i = 0; i < 1 + rng.below(3); ++i)
@@ -158,7 +158,7 @@ struct Device {
             const IntTransform t = rng.below(2)
                 ? pureMove(rng.coord(40) - 20, rng.coord(40) - 20)
                 : IntTransform{1'250'000, 0, 0, 1'250'000, rng.below(200), -rng.below(200), rng.below(9000), 1'250'000};
-            op = transformObjectsOp(kPage, chosen, t);
+            op = transformObjectsOp(kConvergencePage, chosen, t);
         } else if (roll < 92) {
             // The sender predicts the ids; the server fills the real list.
             const QString author = authors[rng.below(static_cast<int>(authors.size()))];
@@ -167,13 +167,13 @@ struct Device {
                 if (id.startsWith(author + QLatin1Char('-')))
                     predicted.push_back(id);
             }
-            op = scopedClearOp(kPage, pb::CLEAR_SCOPE_AUTHORS, {author}, predicted);
+            op = scopedClearOp(kConvergencePage, pb::CLEAR_SCOPE_AUTHORS, {author}, predicted);
         } else if (roll < 94) {
-            op = clearPageOp(kPage);
+            op = clearPageOp(kConvergencePage);
         } else if (roll < 97) {
-            op = setPageBackgroundOp(kPage, allBackgrounds()[rng.below(15)]);
+            op = setPageBackgroundOp(kConvergencePage, allBackgrounds()[rng.below(15)]);
         } else {
-            op = setViewOp(kPage, PageView{rng.below(8000), rng.below(4000), static_cast<std::uint32_t>(1000 + rng.below(3000))}, 1);
+            op = setViewOp(kConvergencePage, PageView{rng.below(8000), rng.below(4000), static_cast<std::uint32_t>(1000 + rng.below(3000))}, 1);
         }
         op.set_op_id(nextId("op").toStdString());
         return op;
@@ -305,14 +305,14 @@ TEST(Convergence, OwnPendingOpIsReappliedOverAnEarlierForeignOp)
     start.seq = 1;
 
     PageReplica a(start);
-    pb::Op move = transformObjectsOp(kPage, {QStringLiteral("x")}, pureMove(5, 0));
+    pb::Op move = transformObjectsOp(kConvergencePage, {QStringLiteral("x")}, pureMove(5, 0));
     move.set_op_id("a1");
     a.local(move);
     EXPECT_EQ(a.view().objects.at(QStringLiteral("x")).props.box->x, 15);
 
     BProps recoloured = object.props;
     recoloured.color = QStringLiteral("red");
-    pb::Op paint = setPropsOp(kPage, QStringLiteral("x"), recoloured); // carries the old box
+    pb::Op paint = setPropsOp(kConvergencePage, QStringLiteral("x"), recoloured); // carries the old box
     paint.set_op_id("b1");
     a.remote(2, paint);
     const BProps shown = a.view().objects.at(QStringLiteral("x")).props;
@@ -324,7 +324,7 @@ TEST(Convergence, OwnPendingOpIsReappliedOverAnEarlierForeignOp)
     EXPECT_EQ(a.view(), a.confirmed());
 
     // A rejected op disappears from the view.
-    pb::Op gone = deleteOp(kPage, QStringLiteral("x"));
+    pb::Op gone = deleteOp(kConvergencePage, QStringLiteral("x"));
     gone.set_op_id("a2");
     a.local(gone);
     EXPECT_FALSE(a.view().objects.count(QStringLiteral("x")));

@@ -1,15 +1,12 @@
 #include "board/model/op_builders.h"
 
+#include "board/model/wire_strings.h"
+
 #include <algorithm>
 
 namespace vl::board {
 
 namespace {
-std::string sstr(const QString& s)
-{
-    return s.toStdString();
-}
-
 pb::Op opFor(const QString& pageId)
 {
     pb::Op op;

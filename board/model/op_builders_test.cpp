@@ -5,7 +5,7 @@
 namespace vl::board {
 namespace {
 
-const QString kPage = QStringLiteral("p1");
+const QString kBuilderPage = QStringLiteral("p1");
 
 TEST(OpBuilders, PageAndKind)
 {
@@ -19,21 +19,21 @@ TEST(OpBuilders, PageAndKind)
         const char* page;
     };
     const Case cases[] = {
-        {"add", addObjectOp(kPage, object), pb::Op::kAddObject, "p1"},
-        {"props", setPropsOp(kPage, QStringLiteral("o"), {}), pb::Op::kSetProps, "p1"},
-        {"delete", deleteOp(kPage, QStringLiteral("o")), pb::Op::kDelete, "p1"},
-        {"reorder", reorderOp(kPage, QStringLiteral("o"), QStringLiteral("k")), pb::Op::kReorder, "p1"},
-        {"clear", clearPageOp(kPage), pb::Op::kClearPage, "p1"},
-        {"restore", restoreOp(kPage, 9), pb::Op::kRestore, "p1"},
-        {"background", setPageBackgroundOp(kPage, Background::Grid), pb::Op::kSetPageBackground, "p1"},
-        {"add page", addPageOp(kPage, 2), pb::Op::kAddPage, "p1"},
-        {"delete page", deletePageOp(kPage), pb::Op::kDeletePage, "p1"},
-        {"current page", setCurrentPageOp(kPage), pb::Op::kSetCurrentPage, ""},
+        {"add", addObjectOp(kBuilderPage, object), pb::Op::kAddObject, "p1"},
+        {"props", setPropsOp(kBuilderPage, QStringLiteral("o"), {}), pb::Op::kSetProps, "p1"},
+        {"delete", deleteOp(kBuilderPage, QStringLiteral("o")), pb::Op::kDelete, "p1"},
+        {"reorder", reorderOp(kBuilderPage, QStringLiteral("o"), QStringLiteral("k")), pb::Op::kReorder, "p1"},
+        {"clear", clearPageOp(kBuilderPage), pb::Op::kClearPage, "p1"},
+        {"restore", restoreOp(kBuilderPage, 9), pb::Op::kRestore, "p1"},
+        {"background", setPageBackgroundOp(kBuilderPage, Background::Grid), pb::Op::kSetPageBackground, "p1"},
+        {"add page", addPageOp(kBuilderPage, 2), pb::Op::kAddPage, "p1"},
+        {"delete page", deletePageOp(kBuilderPage), pb::Op::kDeletePage, "p1"},
+        {"current page", setCurrentPageOp(kBuilderPage), pb::Op::kSetCurrentPage, ""},
         {"permission", setPermissionOp({}, false), pb::Op::kSetPermission, ""},
         {"options", setBoardOptionsOp({}), pb::Op::kSetBoardOptions, ""},
         {"visible", setBoardVisibleOp(true), pb::Op::kSetBoardVisible, ""},
-        {"transform", transformObjectsOp(kPage, {}, IntTransform{}), pb::Op::kTransformObjects, "p1"},
-        {"view", setViewOp(kPage, PageView{}, 1), pb::Op::kSetView, "p1"},
+        {"transform", transformObjectsOp(kBuilderPage, {}, IntTransform{}), pb::Op::kTransformObjects, "p1"},
+        {"view", setViewOp(kBuilderPage, PageView{}, 1), pb::Op::kSetView, "p1"},
         {"view lock", setViewLockOp(true), pb::Op::kSetViewLock, ""},
         {"stage source", setStageSourceOp({QStringLiteral("b"), {}}), pb::Op::kSetStageSource, ""},
         {"playback", setPlaybackOp(QStringLiteral("t"), true, 5), pb::Op::kSetPlayback, ""},
@@ -53,25 +53,25 @@ TEST(OpBuilders, AddObjectOwnerAndProps)
     object.id = QStringLiteral("o");
     object.type = ObjectType::Text;
     object.props.text = QStringLiteral("x");
-    EXPECT_EQ(addObjectOp(kPage, object, QStringLiteral("stu")).add_object().object().uid(), "stu");
-    EXPECT_TRUE(addObjectOp(kPage, object).add_object().object().uid().empty());
+    EXPECT_EQ(addObjectOp(kBuilderPage, object, QStringLiteral("stu")).add_object().object().uid(), "stu");
+    EXPECT_TRUE(addObjectOp(kBuilderPage, object).add_object().object().uid().empty());
     // SetProps uses the text-wire form.
-    const pb::Op set = setPropsOp(kPage, QStringLiteral("o"), object.props);
+    const pb::Op set = setPropsOp(kBuilderPage, QStringLiteral("o"), object.props);
     EXPECT_TRUE(set.set_props().props().has_bold());
     EXPECT_TRUE(set.set_props().props().has_runs());
 }
 
 TEST(OpBuilders, ClearsAndPages)
 {
-    EXPECT_EQ(clearPageOp(kPage).clear_page().scope(), pb::CLEAR_SCOPE_UNSPECIFIED);
-    const pb::Op scoped = scopedClearOp(kPage, pb::CLEAR_SCOPE_AUTHORS, {QStringLiteral("u")}, {QStringLiteral("o1")});
+    EXPECT_EQ(clearPageOp(kBuilderPage).clear_page().scope(), pb::CLEAR_SCOPE_UNSPECIFIED);
+    const pb::Op scoped = scopedClearOp(kBuilderPage, pb::CLEAR_SCOPE_AUTHORS, {QStringLiteral("u")}, {QStringLiteral("o1")});
     EXPECT_EQ(scoped.clear_page().scope(), pb::CLEAR_SCOPE_AUTHORS);
     EXPECT_EQ(scoped.clear_page().authors(0), "u");
     EXPECT_EQ(scoped.clear_page().object_ids(0), "o1");
 
-    EXPECT_EQ(addPageOp(kPage, 3).add_page().background(), pb::PAGE_BACKGROUND_UNSPECIFIED);
-    EXPECT_EQ(addPageOp(kPage, 3, Background::Oli).add_page().background(), pb::PAGE_BACKGROUND_OLI);
-    const pb::Op linked = addLinkedPageOp(kPage, 1, QStringLiteral("tab"), QStringLiteral("slide"));
+    EXPECT_EQ(addPageOp(kBuilderPage, 3).add_page().background(), pb::PAGE_BACKGROUND_UNSPECIFIED);
+    EXPECT_EQ(addPageOp(kBuilderPage, 3, Background::Oli).add_page().background(), pb::PAGE_BACKGROUND_OLI);
+    const pb::Op linked = addLinkedPageOp(kBuilderPage, 1, QStringLiteral("tab"), QStringLiteral("slide"));
     EXPECT_EQ(linked.add_page().link().board_id(), "tab");
     EXPECT_EQ(linked.add_page().link().page_id(), "slide");
     EXPECT_EQ(linked.add_page().idx(), 1u);

@@ -1,15 +1,12 @@
 #include "board/model/page_replica.h"
 
+#include "board/model/wire_strings.h"
+
 #include <algorithm>
 
 namespace vl::board {
 
 namespace {
-QString qstr(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 bool isPageLevel(pb::Op::KindCase kind)
 {
     return kind == pb::Op::kSetPageBackground || kind == pb::Op::kSetView;

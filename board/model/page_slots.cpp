@@ -1,15 +1,12 @@
 #include "board/model/page_slots.h"
 
+#include "board/model/wire_strings.h"
+
 #include <algorithm>
 
 namespace vl::board {
 
 namespace {
-QString qstr(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 // Moves every live page other than `except` with idx ≥ `from` by `by`.
 void shift(std::vector<PageSlot>& pages, int from, int by, const QString& except)
 {

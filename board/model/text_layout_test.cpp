@@ -5,7 +5,7 @@
 namespace vl::board {
 namespace {
 
-BRun run(const QString& text, double size = 30, const char* math = "")
+BRun sizedRun(const QString& text, double size = 30, const char* math = "")
 {
     return BRun{text, QStringLiteral("black"), size, false, false, QString::fromUtf8(math)};
 }
@@ -44,7 +44,7 @@ TEST(TextLayout, RunsOfABox)
     EXPECT_EQ(runs[0].fontSize, 30);
 
     BProps stale = single;
-    stale.runs = std::vector<BRun>{run(QStringLiteral("a")), run(QStringLiteral("b"), 40)};
+    stale.runs = std::vector<BRun>{sizedRun(QStringLiteral("a")), sizedRun(QStringLiteral("b"), 40)};
     EXPECT_EQ(runsOf(stale).size(), 1u) << "runs that do not concatenate to the text are ignored";
 
     BProps multi = stale;
@@ -60,7 +60,7 @@ TEST(TextLayout, PlainLines)
 {
     BProps p;
     p.fontSize = 30;
-    p.runs = std::vector<BRun>{run(QStringLiteral("ab\n"), 40), run(QStringLiteral("c\n\nd"), 22)};
+    p.runs = std::vector<BRun>{sizedRun(QStringLiteral("ab\n"), 40), sizedRun(QStringLiteral("c\n\nd"), 22)};
     p.text = QStringLiteral("ab\nc\n\nd");
     const TextLayout layout = layoutText(p);
     ASSERT_EQ(layout.lines.size(), 4u);
@@ -83,7 +83,7 @@ TEST(TextLayout, LineOnlyHoldingABreakCountsItsRun)
 {
     BProps p;
     p.fontSize = 22;
-    p.runs = std::vector<BRun>{run(QStringLiteral("a"), 22), run(QStringLiteral("\n"), 72)};
+    p.runs = std::vector<BRun>{sizedRun(QStringLiteral("a"), 22), sizedRun(QStringLiteral("\n"), 72)};
     p.text = QStringLiteral("a\n");
     const TextLayout layout = layoutText(p);
     ASSERT_EQ(layout.lines.size(), 2u);
@@ -95,7 +95,7 @@ TEST(TextLayout, MeasuredFormulaGrowsTheLine)
 {
     BProps p;
     p.fontSize = 30;
-    p.runs = std::vector<BRun>{run(QStringLiteral("x = ")), run(QStringLiteral("√(a+b)"), 30, "\\sqrt{a+b}")};
+    p.runs = std::vector<BRun>{sizedRun(QStringLiteral("x = ")), sizedRun(QStringLiteral("√(a+b)"), 30, "\\sqrt{a+b}")};
     p.text = QStringLiteral("x = √(a+b)");
     const TextLayout layout = layoutText(p, {{1, FormulaMetrics{80, 40, 12}}});
     ASSERT_EQ(layout.lines.size(), 1u);

@@ -1,5 +1,6 @@
 #include "board/model/wire_props.h"
 
+#include "board/model/wire_strings.h"
 #include "board/proto/points_codec.h"
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 namespace vl::board {
 
 namespace {
-QString qstr(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string sstr(const QString& s)
-{
-    return s.toStdString();
-}
 
 std::uint32_t toUint(double v, std::uint32_t floor)
 {

@@ -7,14 +7,14 @@
 namespace vl::board::proto {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kViewNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ViewUnits, ZoomPerMilleWithItsCeiling) {
     struct Case { double zoom; std::optional<std::uint32_t> wire; };
     const Case cases[] = {
         {1, 1000u},    {1.5, 1500u},  {2.0625, 2063u}, {4, 4000u},   {4.0001, 4000u}, {100, 4000u},
         {0.0001, 1u},  // never 0, which would mean "no view"
-        {0, std::nullopt}, {-1, std::nullopt}, {kNaN, std::nullopt},
+        {0, std::nullopt}, {-1, std::nullopt}, {kViewNaN, std::nullopt},
         {std::numeric_limits<double>::infinity(), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(zoomToWire(c.zoom), c.wire) << c.zoom;
@@ -45,7 +45,7 @@ TEST(ViewUnits, PageViewRoundTrip) {
     EXPECT_DOUBLE_EQ(back->y, 5.1);
     EXPECT_DOUBLE_EQ(back->zoom, 2.0);
 
-    EXPECT_EQ(pageViewToWire({kNaN, 0, 1}), std::nullopt);
+    EXPECT_EQ(pageViewToWire({kViewNaN, 0, 1}), std::nullopt);
     pb::PageView none;  // zoom 0: fit the page
     EXPECT_EQ(pageViewFromWire(none), std::nullopt);
 }
@@ -53,7 +53,7 @@ TEST(ViewUnits, PageViewRoundTrip) {
 TEST(ViewUnits, StageFramesInTenThousandths) {
     struct Case { double fraction; std::optional<std::uint32_t> wire; };
     const Case cases[] = {
-        {0, 0u}, {0.5, 5000u}, {1, 10000u}, {0.12345, 1235u}, {-0.2, 0u}, {1.7, 10000u}, {kNaN, std::nullopt},
+        {0, 0u}, {0.5, 5000u}, {1, 10000u}, {0.12345, 1235u}, {-0.2, 0u}, {1.7, 10000u}, {kViewNaN, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(stageToWire(c.fraction), c.wire) << c.fraction;
     EXPECT_DOUBLE_EQ(stageFromWire(2500), 0.25);
@@ -75,7 +75,7 @@ TEST(ViewUnits, StageFrameStaysInsideTheBoard) {
     EXPECT_EQ(frame->w(), 7500u);
     EXPECT_EQ(frame->h(), 2500u);
     EXPECT_TRUE(frame->maximized());
-    EXPECT_EQ(stageFrameToWire(QRectF(kNaN, 0, 1, 1), false), std::nullopt);
+    EXPECT_EQ(stageFrameToWire(QRectF(kViewNaN, 0, 1, 1), false), std::nullopt);
 }
 
 } // namespace

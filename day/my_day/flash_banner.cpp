@@ -2,19 +2,14 @@
 
 #include "app/api/cache/cached_api_client.h"
 #include "common/timer.h"
+#include "day/my_day/route_segment.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace vl::day {
-namespace {
-
-QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-
-} // namespace
 
 QString reviewAddress(const QString& subjectId, const QString& sessionId) {
-    return QStringLiteral("/class/%1/session/%2/review").arg(segment(subjectId), segment(sessionId));
+    return QStringLiteral("/class/%1/session/%2/review").arg(routeSegment(subjectId), routeSegment(sessionId));
 }
 
 FlashBanner::FlashBanner(std::optional<frame::Flash> flash, api::cache::CachedApiClient& api, TimerFactory& timers,

@@ -17,6 +17,7 @@
 #include "day/my_day/flash_banner.h"
 #include "day/my_day/my_day_cards_model.h"
 #include "day/my_day/poll_schedule.h"
+#include "day/my_day/route_segment.h"
 #include "day/my_day/top_bar.h"
 #include "day/my_day_heading.h"
 #include "day/my_day_texts.h"
@@ -27,16 +28,12 @@
 #include "text/tables.h"
 #include "text/text_table.h"
 
-#include <QUrl>
-
 namespace vl::day {
 
 using api::cache::FetchPolicy;
 using api::cache::WatchedQuery;
 
 namespace {
-
-QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 const Lesson* ownerLesson(const Lesson& lesson, const QString& time, const QList<Lesson>& listed) {
     for (const Lesson& other : listed)
@@ -204,7 +201,7 @@ void MyDayController::openReview(const QString& key) {
 
 void MyDayController::openPrep(const QString& subjectId, const QString& date) {
     if (subjectId.isEmpty() || date.isEmpty()) return;
-    navigate(QStringLiteral("/class/%1/lesson-prep/%2").arg(segment(subjectId), segment(date)));
+    navigate(QStringLiteral("/class/%1/lesson-prep/%2").arg(routeSegment(subjectId), routeSegment(date)));
 }
 
 void MyDayController::openQuizzes() { navigate(QStringLiteral("/quizzes")); }

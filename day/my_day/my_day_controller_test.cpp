@@ -103,6 +103,43 @@ TEST_F(MyDayControllerTest, PollCadenceFollowsEachAnswer) {
     }
 }
 
+TEST_F(MyDayControllerTest, TheNextReadIsTimedFromTheAnswerAndReadsNeverStack) {
+    auto c = make();
+    // A slow network: the first answer takes 25 s, longer than either interval.
+    advance(25'000);
+    EXPECT_EQ(sent("ClassroomMyDay"), 1) << "no second read while one is out";
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({kOpen})));
+    advance(9'999);
+    EXPECT_EQ(sent("ClassroomMyDay"), 1);
+    advance(1);
+    EXPECT_EQ(sent("ClassroomMyDay"), 2) << "ten seconds after the answer, not after the request";
+
+    // The room closes while the next answer is slow: a minute after that answer.
+    LessonSpec ended = kOpen;
+    ended.state = "ENDED";
+    ended.sessionId = "cs-1";
+    advance(7'000);
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({ended})));
+    advance(59'999);
+    EXPECT_EQ(sent("ClassroomMyDay"), 2);
+    advance(1);
+    EXPECT_EQ(sent("ClassroomMyDay"), 3);
+}
+
+TEST_F(MyDayControllerTest, AFailedFirstReadIsTriedAgainAfterAMinute) {
+    auto c = make();
+    answer("ClassroomMyDay", FakeTransport::unreachable());
+    ASSERT_EQ(c->bodyName(), "error");
+    advance(59'999);
+    EXPECT_EQ(sent("ClassroomMyDay"), 1) << "no answer yet: the quiet cadence";
+    advance(1);
+    EXPECT_EQ(sent("ClassroomMyDay"), 2);
+    answerData("ClassroomMyDay", myDayData({kOpen}));
+    EXPECT_EQ(c->bodyName(), "lessons");
+    advance(10'000);
+    EXPECT_EQ(sent("ClassroomMyDay"), 3) << "an open room: the live cadence";
+}
+
 TEST_F(MyDayControllerTest, HiddenWindowReadsNothingAndOnceWhenShown) {
     auto c = make();
     answerData("ClassroomMyDay", myDayData({kOpen}));

@@ -7,6 +7,7 @@
 #include "app/api/testing/client_rig.h"
 #include "app/frame/app_store.h"
 #include "common/testing/fake_time.h"
+#include "day/day_test_lessons.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -16,11 +17,8 @@ namespace vl::day::testing {
 
 using api::testing::FakeTransport;
 
-// 2026-09-28 00:00 at school (2026-09-27T17:00:00Z).
-inline constexpr qint64 kDayStart = 1'790'528'400'000;
+// kDayStart and at(h, m, s) come from day_test_lessons.h.
 inline constexpr char kToday[] = "2026-09-28";
-
-inline qint64 at(int h, int m, int s = 0) { return kDayStart + ((h * 60LL + m) * 60 + s) * 1000; }
 inline QString iso(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 struct LessonSpec {

@@ -7,7 +7,7 @@
 namespace vl::dev {
 namespace {
 
-WeeklySlot slot(int weekday, int startMinute, int minutes) {
+WeeklySlot weeklySlot(int weekday, int startMinute, int minutes) {
     WeeklySlot s;
     s.weekday = weekday;
     s.startMinute = startMinute;
@@ -45,13 +45,13 @@ protected:
         subject.slug = QStringLiteral("1a-toan");
         subject.teacherId = QStringLiteral("gv");
         subject.assistantId = QStringLiteral("tg");
-        subject.timetable = {slot(1, 9 * 60, 35)};
+        subject.timetable = {weeklySlot(1, 9 * 60, 35)};
         store.addSubject(subject);
         for (const auto& [id, start] : {std::pair{"kenh-sang", 7 * 60}, std::pair{"kenh-chieu", 15 * 60}}) {
             ChannelSession channel;
             channel.id = QString::fromLatin1(id);
             channel.subjectId = QStringLiteral("mon-1a-toan");
-            channel.slot = slot(1, start, 40);
+            channel.slot = weeklySlot(1, start, 40);
             channel.slot.onlyOn = QStringLiteral("2026-09-28");
             EXPECT_TRUE(store.addChannelSession(channel));
         }

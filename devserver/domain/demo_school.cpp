@@ -17,7 +17,6 @@
 namespace vl::dev {
 namespace {
 
-constexpr qint64 kMinuteMs = 60'000;
 const QStringList kLanguages{QStringLiteral("VI"), QStringLiteral("EN")};
 const QStringList kFamilies{QStringLiteral("BIOLOGY"), QStringLiteral("CHEMISTRY"), QStringLiteral("INFORMATICS"),
                             QStringLiteral("MATH"),    QStringLiteral("OTHER"),     QStringLiteral("PHYSICS"),
@@ -147,7 +146,7 @@ private:
         const auto platform = parseDevicePlatform(o.value("platform").toString());
         const QString label = o.value("label").toString();
         if (!platform || label.isEmpty()) return fail(QStringLiteral("account %1: device needs label and platform").arg(accountId));
-        const qint64 createdAt = now_ - qint64(o.value("createdMinutesAgo").toInt()) * kMinuteMs;
+        const qint64 createdAt = now_ - qint64(o.value("createdMinutesAgo").toInt()) * kMsPerMinute;
         const qint64 lastSeenAt = now_ - qint64(o.value("lastSeenSecondsAgo").toInt()) * 1000;
         const QByteArray keyDigest = secretDigest(newSecretToken(random_));
         Device device{newDeviceId(FixedClock(createdAt), random_), accountId, keyDigest, *platform, label,
@@ -443,7 +442,7 @@ private:
 
     // A lesson on one day only, at the start-up's clock time (to the minute) moved by `offsetMinutes`.
     WeeklySlot aroundNow(int offsetMinutes, int minutes) const {
-        const qint64 start = (now_ / kMinuteMs) * kMinuteMs + qint64(offsetMinutes) * kMinuteMs;
+        const qint64 start = (now_ / kMsPerMinute) * kMsPerMinute + qint64(offsetMinutes) * kMsPerMinute;
         const QTime time = schoolDateTime(start).time();
         WeeklySlot slot = slotAt(1, time.hour() * 60 + time.minute(), minutes);
         slot.onlyOn = schoolDay(start);

@@ -16,13 +16,11 @@ namespace {
 
 using testing::FakeClock;
 
-constexpr qint64 kMinute = 60'000;
-constexpr qint64 kDay = 24 * 60 * kMinute;
 
-qint64 at(const char* iso) { return *parseServerTime(QString::fromLatin1(iso)); }
+qint64 atIso(const char* iso) { return *parseServerTime(QString::fromLatin1(iso)); }
 
 TEST(DemoSchool, LoadsTheSchoolItsPeopleAndClasses) {
-    FakeClock clock(at("2026-09-28T10:07:42+07:00"));
+    FakeClock clock(atIso("2026-09-28T10:07:42+07:00"));
     SchoolStore store;
     ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
 
@@ -73,17 +71,17 @@ TEST(DemoSchool, LoadsTheSchoolItsPeopleAndClasses) {
 TEST(DemoSchool, TheStartDayRunsAroundTheClockAndTheNextDaysKeepTheTimetable) {
     for (const char* start : {"2026-09-28T07:30:00+07:00", "2026-09-28T10:07:42+07:00", "2026-10-01T15:45:10+07:00",
                               "2026-10-04T21:00:00+07:00"}) {
-        FakeClock clock(at(start));
+        FakeClock clock(atIso(start));
         SchoolStore store;
         ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
         const qint64 now = clock.wallMs();
-        const qint64 minuteNow = now / kMinute * kMinute;
+        const qint64 minuteNow = now / kMsPerMinute * kMsPerMinute;
 
         // The day of the start-up: lessons that began 160 and 20 minutes ago, and 40 and 150 minutes ahead.
         std::set<qint64> starts;
         std::set<LessonClock> seen;
         for (const AccountLesson& lesson : store.lessonsOf("gv-huong", schoolDay(now))) {
-            starts.insert((lesson.time.startsAtMs - minuteNow) / kMinute);
+            starts.insert((lesson.time.startsAtMs - minuteNow) / kMsPerMinute);
             seen.insert(lessonClockAt(lesson.time, now));
         }
         EXPECT_EQ(starts, (std::set<qint64>{-160, -20, 40, 150})) << start;
@@ -93,7 +91,7 @@ TEST(DemoSchool, TheStartDayRunsAroundTheClockAndTheNextDaysKeepTheTimetable) {
         for (int day = 1; day < 8; ++day) {
             QStringList times;
             std::multiset<ClassRole> roles;
-            for (const AccountLesson& lesson : store.lessonsOf("gv-huong", schoolDay(now + day * kDay))) {
+            for (const AccountLesson& lesson : store.lessonsOf("gv-huong", schoolDay(now + day * kMsPerDay))) {
                 times << lesson.time.startTime;
                 roles.insert(lesson.role);
             }
@@ -104,7 +102,7 @@ TEST(DemoSchool, TheStartDayRunsAroundTheClockAndTheNextDaysKeepTheTimetable) {
 
         // At the hour of the start-up a class is running every day, for a live room at any time.
         for (int day = 0; day < 8; ++day) {
-            const qint64 then = now + day * kDay;
+            const qint64 then = now + day * kMsPerDay;
             const auto lessons = store.lessonsOf("gv-minh", schoolDay(then));
             EXPECT_TRUE(std::any_of(lessons.begin(), lessons.end(), [&](const AccountLesson& lesson) {
                 return lessonClockAt(lesson.time, then) == LessonClock::Ongoing;
@@ -114,7 +112,7 @@ TEST(DemoSchool, TheStartDayRunsAroundTheClockAndTheNextDaysKeepTheTimetable) {
 }
 
 TEST(DemoSchool, ChannelSessionsAndPlansAreLoaded) {
-    FakeClock clock(at("2026-09-28T10:07:42+07:00"));
+    FakeClock clock(atIso("2026-09-28T10:07:42+07:00"));
     SchoolStore store;
     ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
     const ChannelSession* club = store.channelSession("kenh-3a-ta-clb");

@@ -7,25 +7,25 @@
 namespace vl::dev {
 namespace {
 
-qint64 at(const char* clock) { return *parseServerTime(QStringLiteral("2026-09-28T%1:00+07:00").arg(QLatin1String(clock))); }
+qint64 atClock(const char* clock) { return *parseServerTime(QStringLiteral("2026-09-28T%1:00+07:00").arg(QLatin1String(clock))); }
 
 LessonTime lesson(std::optional<int> opensMinutesBefore = std::nullopt) {
-    LessonTime time{QStringLiteral("2026-09-28"), QStringLiteral("09:00"), QStringLiteral("09:40"), at("09:00"), at("09:40"), std::nullopt};
-    if (opensMinutesBefore) time.opensAtMs = at("09:00") - *opensMinutesBefore * 60'000LL;
+    LessonTime time{QStringLiteral("2026-09-28"), QStringLiteral("09:00"), QStringLiteral("09:40"), atClock("09:00"), atClock("09:40"), std::nullopt};
+    if (opensMinutesBefore) time.opensAtMs = atClock("09:00") - *opensMinutesBefore * 60'000LL;
     return time;
 }
 
 TEST(SessionClock, TheRoomOpensBeforeTheStartAndClosesAfterTheEnd) {
     const SessionWindow window = sessionWindowOf(lesson());
-    EXPECT_EQ(window.opensAtMs, at("08:45"));
-    EXPECT_EQ(window.autoCloseAtMs, at("09:50"));
-    EXPECT_EQ(sessionWindowOf(lesson(30)).opensAtMs, at("08:30"));
-    EXPECT_EQ(sessionWindowOf(lesson(0)).opensAtMs, at("09:00"));
+    EXPECT_EQ(window.opensAtMs, atClock("08:45"));
+    EXPECT_EQ(window.autoCloseAtMs, atClock("09:50"));
+    EXPECT_EQ(sessionWindowOf(lesson(30)).opensAtMs, atClock("08:30"));
+    EXPECT_EQ(sessionWindowOf(lesson(0)).opensAtMs, atClock("09:00"));
 }
 
 TEST(SessionClock, EntryAndSessionAtKeyInstants) {
     ClassSessionState endedEarly;
-    endedEarly.endedAtMs = at("09:30");
+    endedEarly.endedAtMs = atClock("09:30");
     endedEarly.endedReason = EndedReason::Teacher;
     ClassSessionState locked;
     locked.roomLocked = true;
@@ -53,7 +53,7 @@ TEST(SessionClock, EntryAndSessionAtKeyInstants) {
     };
     const SessionWindow window = sessionWindowOf(lesson());
     for (const Row& row : rows) {
-        const qint64 now = at(row.now);
+        const qint64 now = atClock(row.now);
         const SessionMoment moment = sessionMomentAt(window, row.held, row.changed, now);
         EXPECT_EQ(entryStateOf(moment, now, window, row.staff, row.changed.roomLocked), row.entry) << row.label;
         EXPECT_EQ(moment.exists, row.exists) << row.label;
@@ -63,7 +63,7 @@ TEST(SessionClock, EntryAndSessionAtKeyInstants) {
 }
 
 TEST(SessionClock, TheRecordIsBuiltForTwoMinutesAfterTheEnd) {
-    const qint64 ended = at("09:50");
+    const qint64 ended = atClock("09:50");
     EXPECT_EQ(recordStatusAt(ended, ended), RecordStatus::Building);
     EXPECT_EQ(recordStatusAt(ended, ended + kRecordBuildMs - 1), RecordStatus::Building);
     EXPECT_EQ(recordStatusAt(ended, ended + kRecordBuildMs), RecordStatus::Completed);

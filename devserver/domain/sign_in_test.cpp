@@ -18,7 +18,6 @@ namespace {
 
 using testing::FakeClock;
 
-constexpr qint64 kMinute = 60'000;
 
 QString key(int n) { return QStringLiteral("machine-%1-key-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa").arg(n); }
 
@@ -222,7 +221,7 @@ TEST_F(SignInTest, TicketsLastFiveMinutes) {
         qint64 waitMs;
         const char* firstPassword;
         const char* deviceLimit;
-    } rows[] = {{5 * kMinute - 1, "OK", "OK"}, {5 * kMinute, "TICKET_EXPIRED", "TICKET_EXPIRED"}};
+    } rows[] = {{5 * kMsPerMinute - 1, "OK", "OK"}, {5 * kMsPerMinute, "TICKET_EXPIRED", "TICKET_EXPIRED"}};
     int machine = 0;
     for (const Row& row : rows) {
         SchoolStore fresh;
@@ -255,7 +254,7 @@ TEST_F(SignInTest, TicketsBelongToTheMachineThatAskedAndToTheirPurpose) {
 
 TEST_F(SignInTest, ChoosingAMachineSignsItOutWithUserChoice) {
     const QString one = signedInToken("huong.nguyen", 1);
-    clock.advance(kMinute);
+    clock.advance(kMsPerMinute);
     const QString two = signedInToken("huong.nguyen", 2);
     const LoginResult limit = login("huong.nguyen", 3);
     ASSERT_TRUE(limit.deviceLimit);
@@ -333,7 +332,7 @@ TEST_F(SignInTest, RepeatedFailuresAreRateLimited) {
     EXPECT_EQ(limited.retryAfterSeconds, 15 * 60);
     // Other accounts are not affected; the blocked one is free again after the window.
     EXPECT_EQ(statusOf(signIn.login(input("huong.nguyen"), key(2))), "OK");
-    clock.advance(15 * kMinute - 1000);
+    clock.advance(15 * kMsPerMinute - 1000);
     EXPECT_EQ(resultOf(signIn.login(input("khoa.do"), key(1))).retryAfterSeconds, 1);
     clock.advance(1000);
     EXPECT_EQ(statusOf(signIn.login(input("khoa.do"), key(1))), "OK");
@@ -414,7 +413,7 @@ TEST_F(SignInTest, AnotherAccountOnTheSameMachineReplacesTheSession) {
 
 TEST_F(SignInTest, SchoolActionsSignMachinesOutWithTheirReason) {
     const QString a = signedInToken("huong.nguyen", 1);
-    clock.advance(kMinute);
+    clock.advance(kMsPerMinute);
     const QString b = signedInToken("huong.nguyen", 2);
     EXPECT_EQ(setDeviceLimit(store, "gv-huong", 1, clock.wallMs()), 1);
     EXPECT_EQ(signIn.me(a, key(1)).signedOutReason, SignedOutReason::PolicyReduced);
@@ -435,9 +434,9 @@ TEST_F(SignInTest, SchoolActionsSignMachinesOutWithTheirReason) {
 
 TEST_F(SignInTest, IdleSessionsExpire) {
     const QString token = signedInToken("huong.nguyen", 1);
-    clock.advance(29LL * 24 * 60 * kMinute);
+    clock.advance(29LL * 24 * 60 * kMsPerMinute);
     EXPECT_TRUE(signIn.me(token, key(1)).me);  // using it keeps it alive
-    clock.advance(30LL * 24 * 60 * kMinute);
+    clock.advance(30LL * 24 * 60 * kMsPerMinute);
     const AuthAnswer refused = signIn.authenticate(token, key(1));
     ASSERT_TRUE(std::holds_alternative<Refusal>(refused));
     EXPECT_EQ(std::get<Refusal>(refused).reason, "SESSION_EXPIRED");

@@ -10,7 +10,6 @@
 namespace vl::dev {
 namespace {
 
-constexpr qint64 kMinuteMs = 60'000;
 
 } // namespace
 
@@ -21,9 +20,9 @@ std::optional<LessonTime> lessonTimeOn(const WeeklySlot& slot, const QString& da
         return std::nullopt;
     const QDateTime start(date, QTime(slot.startMinute / 60, slot.startMinute % 60), schoolZone());
     const qint64 startsAt = start.toMSecsSinceEpoch();
-    const qint64 endsAt = startsAt + qint64(slot.minutes) * kMinuteMs;
+    const qint64 endsAt = startsAt + qint64(slot.minutes) * kMsPerMinute;
     LessonTime lesson{day, clockText(startsAt), clockText(endsAt), startsAt, endsAt, std::nullopt};
-    if (slot.opensMinutesBefore) lesson.opensAtMs = startsAt - qint64(*slot.opensMinutesBefore) * kMinuteMs;
+    if (slot.opensMinutesBefore) lesson.opensAtMs = startsAt - qint64(*slot.opensMinutesBefore) * kMsPerMinute;
     return lesson;
 }
 
@@ -37,7 +36,7 @@ std::vector<LessonTime> lessonTimesOn(const std::vector<WeeklySlot>& weekly, con
 }
 
 std::vector<WeeklySlot> dailySlotsAround(qint64 nowMs, int offsetMinutes, int minutes) {
-    const qint64 start = (nowMs / kMinuteMs) * kMinuteMs + qint64(offsetMinutes) * kMinuteMs;
+    const qint64 start = (nowMs / kMsPerMinute) * kMsPerMinute + qint64(offsetMinutes) * kMsPerMinute;
     const QTime time = schoolDateTime(start).time();
     std::vector<WeeklySlot> weekly;
     for (int weekday = 1; weekday <= 7; ++weekday)

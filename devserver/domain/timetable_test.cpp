@@ -7,7 +7,6 @@
 namespace vl::dev {
 namespace {
 
-constexpr qint64 kMinute = 60'000;
 
 qint64 at(const char* iso) { return *parseServerTime(QString::fromLatin1(iso)); }
 
@@ -63,10 +62,10 @@ TEST(Timetable, DailySlotsSitAroundTheClockEveryDay) {
         const auto weekly = dailySlotsAround(now, row.offset, 40);
         ASSERT_EQ(weekly.size(), 7u);
         for (int day = 0; day < 7; ++day) {
-            const QString date = schoolDay(now + day * 24 * 60 * kMinute);
+            const QString date = schoolDay(now + day * 24 * 60 * kMsPerMinute);
             const auto lessons = lessonTimesOn(weekly, date);
             ASSERT_EQ(lessons.size(), 1u) << date.toStdString();
-            EXPECT_EQ(lessons[0].startsAtMs, at("2026-09-28T10:07:00+07:00") + row.offset * kMinute + day * 24 * 60 * kMinute);
+            EXPECT_EQ(lessons[0].startsAtMs, at("2026-09-28T10:07:00+07:00") + row.offset * kMsPerMinute + day * 24 * 60 * kMsPerMinute);
         }
         EXPECT_EQ(lessonClockAt(lessonTimesOn(weekly, schoolDay(now))[0], now), row.today) << row.offset;
     }

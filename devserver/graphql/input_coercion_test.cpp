@@ -41,7 +41,7 @@ protected:
     Document document_;
 };
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject jsonObject(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 TEST_F(InputCoercion, CoercesVariablesToTheirTypes) {
     const struct {
@@ -64,9 +64,9 @@ TEST_F(InputCoercion, CoercesVariablesToTheirTypes) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.definitions);
-        const CoercedVariables result = coerce(QString::fromUtf8(row.definitions), json(row.inputs));
+        const CoercedVariables result = coerce(QString::fromUtf8(row.definitions), jsonObject(row.inputs));
         ASSERT_TRUE(result.ok()) << result.errors[0].message.toStdString();
-        EXPECT_EQ(result.values, json(row.expected));
+        EXPECT_EQ(result.values, jsonObject(row.expected));
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(InputCoercion, RejectsBadVariablesWithoutEchoingThem) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.inputs);
-        const CoercedVariables result = coerce(QString::fromUtf8(row.definitions), json(row.inputs));
+        const CoercedVariables result = coerce(QString::fromUtf8(row.definitions), jsonObject(row.inputs));
         ASSERT_EQ(result.errors.size(), 1u);
         EXPECT_EQ(result.errors[0].message, QString::fromUtf8(row.error));
         EXPECT_FALSE(result.errors[0].message.contains(u"secret"));
@@ -119,12 +119,12 @@ TEST_F(InputCoercion, CoercesArgumentsWithDefaultsAndMissingVariables) {
     QString error;
     // $limit missing: the argument default applies; $kinds missing: the argument is left out.
     ASSERT_TRUE(coerceArguments(*schema_, searchArgs, search.arguments, {}, &registry_, out, error)) << error.toStdString();
-    EXPECT_EQ(out, json(R"({"text": "x", "limit": 20})"));
+    EXPECT_EQ(out, jsonObject(R"({"text": "x", "limit": 20})"));
 
     out = {};
-    ASSERT_TRUE(coerceArguments(*schema_, searchArgs, search.arguments, json(R"({"limit": 3, "kinds": ["STAFF"]})"), &registry_,
+    ASSERT_TRUE(coerceArguments(*schema_, searchArgs, search.arguments, jsonObject(R"({"limit": 3, "kinds": ["STAFF"]})"), &registry_,
                                 out, error));
-    EXPECT_EQ(out, json(R"({"text": "x", "limit": 3, "kinds": ["STAFF"]})"));
+    EXPECT_EQ(out, jsonObject(R"({"text": "x", "limit": 3, "kinds": ["STAFF"]})"));
 
     // A required input field fed by a missing variable fails the field.
     out = {};
@@ -133,8 +133,8 @@ TEST_F(InputCoercion, CoercesArgumentsWithDefaultsAndMissingVariables) {
 
     // A missing variable inside a list is null there.
     out = {};
-    ASSERT_TRUE(coerceArguments(*schema_, echoArgs, echo.arguments, json(R"({"label": "l"})"), &registry_, out, error));
-    EXPECT_EQ(out, json(R"({"device": {"label": "l", "platform": "WEB"}, "ids": ["1", null]})"));
+    ASSERT_TRUE(coerceArguments(*schema_, echoArgs, echo.arguments, jsonObject(R"({"label": "l"})"), &registry_, out, error));
+    EXPECT_EQ(out, jsonObject(R"({"device": {"label": "l", "platform": "WEB"}, "ids": ["1", null]})"));
 }
 
 } // namespace

@@ -87,34 +87,32 @@ protected:
 
 } // namespace
 
-TEST_F(MyDayE2E, AnOpenRoomIsReadEveryTenSecondsAndAQuietDayEveryMinute) {
+// The read cadence itself (10 s while a room is open, 60 s on a quiet day, timed from each answer)
+// is proven with the fake clock in MyDayControllerTest; here one live gap on real time, and the
+// answer after the school's clock moved on closes the room on the card.
+TEST_F(MyDayE2E, AnOpenRoomIsReadAgainAfterTenSecondsAndTheNextAnswerClosesIt) {
     ASSERT_TRUE(a().waitVisible("signIn.screen"));
     signIn("huong.nguyen", "Bangxanh2025");
     ASSERT_TRUE(a().waitVisible("myDay.card." + kOpenCard, 15000));
     ASSERT_TRUE(a().waitVisible("myDay.enter." + kOpenCard));
 
-    // While the 3A room is open the schedule comes back every ten seconds after the last answer.
+    // While the 3A room is open the schedule comes back ten seconds after the last answer.
     const std::size_t seen = requestsOf("ClassroomMyDay").size();
     ASSERT_GE(seen, 1u);
-    const auto live = waitForRequests("ClassroomMyDay", 0, seen + 2, 40'000);
-    ASSERT_GE(live.size(), seen + 2);
-    for (std::size_t i = seen; i < seen + 2; ++i) {
-        const qint64 gap = gapMs(live[i - 1], live[i]);
-        EXPECT_GE(gap, 9'000) << "read " << i;
-        EXPECT_LE(gap, 14'000) << "read " << i;
-    }
+    const auto live = waitForRequests("ClassroomMyDay", 0, seen + 1, 20'000);
+    ASSERT_GE(live.size(), seen + 1);
+    const qint64 liveGap = gapMs(live[seen - 1], live[seen]);
+    EXPECT_GE(liveGap, 9'000);
+    EXPECT_LE(liveGap, 14'000);
 
-    // L+100: the rooms of 3A and 4A have closed, 5A's opens at L+135.
+    // L+100: the rooms of 3A and 4A have closed, 5A's opens at L+135. The next read, still on the
+    // live cadence, brings the closed room.
     ASSERT_TRUE(control.shiftClock(100 * kMinuteMs));
     const quint64 shifted = lastLogId();
-    const auto quiet = waitForRequests("ClassroomMyDay", shifted, 2, 90'000);
-    ASSERT_GE(quiet.size(), 2u);
-    // The first answer after the shift already closed the room on the card.
-    EXPECT_TRUE(visible("myDay.review." + kOpenCard));
+    const auto quiet = waitForRequests("ClassroomMyDay", shifted, 1, 20'000);
+    ASSERT_GE(quiet.size(), 1u);
+    EXPECT_TRUE(a().waitVisible("myDay.review." + kOpenCard, 5000));
     EXPECT_FALSE(a().read("myDay.enter." + kOpenCard).value("visible").toBool());
-    const qint64 gap = gapMs(quiet[0], quiet[1]);
-    EXPECT_GE(gap, 55'000);
-    EXPECT_LE(gap, 70'000);
 }
 
 TEST_F(MyDayE2E, ADroppedRoomEntryShowsTheCardsFailureAndADoublePressSendsOneRead) {

@@ -7,7 +7,7 @@
 namespace vl::api::cache {
 
 namespace {
-const QString kTypename = QStringLiteral("__typename");
+const QString kTypenameKey = QStringLiteral("__typename");
 const QString kClassSession = QStringLiteral("ClassSession");
 const QString kId = QStringLiteral("id");
 const QString kMicPolicy = QStringLiteral("micPolicy");
@@ -26,7 +26,7 @@ void SessionGuard::review(quint64 issue, QJsonObject& data) { visitObject(issue,
 
 bool SessionGuard::visitObject(quint64 issue, QJsonObject& object) {
     bool changed = false;
-    if (object.value(kTypename) == kClassSession) {
+    if (object.value(kTypenameKey) == kClassSession) {
         const QJsonValue id = object.value(kId);
         if (id.isString()) changed = reviewSession(issue, id.toString(), object);
     }

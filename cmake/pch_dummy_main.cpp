@@ -1,0 +1,2 @@
+// Anchor for the precompiled header of the test executables.
+int main() { return 0; }
