@@ -1,5 +1,7 @@
 #include "devserver/domain/attendance_summary.h"
 
+#include "common/school_time.h"
+
 #include <algorithm>
 
 namespace vl::dev {
@@ -35,7 +37,6 @@ bool leftEarly(const std::vector<AttendanceInterval>& stays, qint64 endAtMs) {
 }
 
 PersonAttendance attendanceOf(const std::vector<AttendanceInterval>& stays, qint64 startsAtMs, qint64 endAtMs) {
-    constexpr qint64 kMinuteMs = 60'000;
     PersonAttendance out;
     out.arrival = arrivalOf(stays, startsAtMs);
     if (stays.empty()) return out;
@@ -50,7 +51,7 @@ PersonAttendance attendanceOf(const std::vector<AttendanceInterval>& stays, qint
     }
     if (!stillInside) out.lastLeftAtMs = lastLeft;
     out.secondsInClass = int(inside / 1000);
-    const auto minutesUp = [&](qint64 ms) { return int((ms + kMinuteMs - 1) / kMinuteMs); };
+    const auto minutesUp = [&](qint64 ms) { return int((ms + kMsPerMinute - 1) / kMsPerMinute); };
     if (out.arrival == Arrival::Late) out.lateMinutes = minutesUp(*out.firstArrivalAtMs - startsAtMs);
     if (leftEarly(stays, endAtMs)) out.leftEarlyMinutes = minutesUp(endAtMs - lastLeft);
     return out;

@@ -1,11 +1,11 @@
 #include "devserver/domain/board_json.h"
 
+#include "devserver/domain/domain_json.h"
+
 #include <QJsonArray>
 
 namespace vl::dev {
 namespace {
-
-QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
 
 QString pageId(const PrepBoard& board, int index) { return QStringLiteral("%1-p%2").arg(board.id).arg(index + 1); }
 

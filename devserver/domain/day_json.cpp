@@ -9,11 +9,6 @@
 namespace vl::dev {
 namespace {
 
-QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<int>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<bool>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
-QJsonValue timeOrNull(const std::optional<qint64>& ms) { return ms ? QJsonValue(isoTime(*ms)) : QJsonValue(QJsonValue::Null); }
-
 // The preparation board of the lesson's (subject, day), for its staff only.
 QJsonValue prepBoardOf(const SchoolStore& store, const LessonView& view) {
     if (!view.staff()) return QJsonValue::Null;

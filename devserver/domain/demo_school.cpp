@@ -389,7 +389,7 @@ private:
         const QString sessionId = lesson->sessionId;
         const SessionWindow window = sessionWindowOf(lesson->time);
         const qint64 start = window.startsAtMs;
-        const auto minuteAt = [&](const QJsonValue& minute) { return start + qint64(minute.toInt()) * kMinuteMs; };
+        const auto minuteAt = [&](const QJsonValue& minute) { return start + qint64(minute.toInt()) * kMsPerMinute; };
         const auto inRoom = [&](qint64 at) { return at >= window.opensAtMs && at <= window.endsAtMs; };
         const QStringList& students = lesson->schoolClass->studentIds;
         const QJsonObject arrivals = o.value("arrivals").toObject();
@@ -403,7 +403,7 @@ private:
         SessionFacts& facts = store_.sessionFacts();
         for (const QString& staff : {subject->teacherId, subject->assistantId}) {
             if (staff.isEmpty()) continue;
-            facts.recordJoin(sessionId, staff, start - 5 * kMinuteMs);
+            facts.recordJoin(sessionId, staff, start - 5 * kMsPerMinute);
             facts.recordLeave(sessionId, staff, window.endsAtMs, LeftReason::Ended);
         }
         const qint64 joinAt = minuteAt(o.value("joinMinute").toInt(-2));

@@ -15,6 +15,11 @@ QString isoTime(qint64 utcMs) {
     return QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()).toString(Qt::ISODateWithMs);
 }
 
+QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<int>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<bool>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
+QJsonValue timeOrNull(const std::optional<qint64>& ms) { return ms ? QJsonValue(isoTime(*ms)) : QJsonValue(QJsonValue::Null); }
+
 QJsonObject toJson(const Viewer& viewer) {
     return {
         {"id", viewer.id},

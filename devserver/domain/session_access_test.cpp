@@ -9,10 +9,10 @@
 namespace vl::dev {
 namespace {
 
-qint64 at(const char* iso) { return *parseServerTime(QString::fromLatin1(iso)); }
+qint64 instant(const char* iso) { return *parseServerTime(QString::fromLatin1(iso)); }
 
 TEST(SessionAccess, PeopleOfTheClassWatchAndItsMainTeacherHosts) {
-    testing::FakeClock clock(at("2026-09-28T10:07:42+07:00"));
+    testing::FakeClock clock(instant("2026-09-28T10:07:42+07:00"));
     SchoolStore store;
     ASSERT_EQ(DemoSchool::loadBuiltIn(store, clock, SystemRandom::instance()), QString());
     const QString open = QStringLiteral("cs-mon-3a-tv-20260928-0947");    // 3A, Tiếng Việt: open now
@@ -43,7 +43,7 @@ TEST(SessionAccess, PeopleOfTheClassWatchAndItsMainTeacherHosts) {
         EXPECT_EQ(mayWatchSession(store, row.account, row.session), row.mayWatch);
         EXPECT_EQ(isSessionHost(store, row.account, row.session, clock.wallMs()), row.host);
     }
-    EXPECT_TRUE(isSessionHost(store, "gv-minh", notYet, at("2026-09-28T12:22:00+07:00")));
+    EXPECT_TRUE(isSessionHost(store, "gv-minh", notYet, instant("2026-09-28T12:22:00+07:00")));
 }
 
 } // namespace

@@ -9,9 +9,6 @@
 namespace vl::dev {
 namespace {
 
-QJsonValue timeOrNull(const std::optional<qint64>& ms) { return ms ? QJsonValue(isoTime(*ms)) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<int>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
-
 // The session's end for attendance: its scheduled end, or an earlier end by a teacher.
 qint64 endOf(const LessonView& view) {
     return std::min(view.window.endsAtMs, view.moment.endedAtMs.value_or(view.window.endsAtMs));
