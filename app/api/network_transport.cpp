@@ -1,6 +1,7 @@
 #include "app/api/network_transport.h"
 
-#include <QNetworkAccessManager>
+#include "app/api/allow_listed_network.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -28,7 +29,11 @@ QString describe(QNetworkReply::NetworkError error) {
 } // namespace
 
 NetworkTransport::NetworkTransport(QObject* parent, qint64 maxAnswerBytes)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), maxAnswerBytes_(maxAnswerBytes) {
+    : NetworkTransport(HostAllowList::buildFallback(), parent, maxAnswerBytes) {}
+
+NetworkTransport::NetworkTransport(HostAllowList allowList, QObject* parent, qint64 maxAnswerBytes)
+    : QObject(parent), manager_(new AllowListedNetworkAccessManager(std::move(allowList), this)),
+      maxAnswerBytes_(maxAnswerBytes) {
     manager_->setCookieJar(new NoCookieJar(manager_));
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager_->setStrictTransportSecurityEnabled(false);
@@ -91,7 +96,7 @@ void NetworkTransport::send(const TransportRequest& request, std::function<void(
                 }
             }
         } else {
-            out.error = describe(error);
+            out.error = refusedByAllowList(*pending) ? QStringLiteral("host not allowed") : describe(error);
         }
         reply(out);
     });

@@ -1,16 +1,18 @@
 #pragma once
-// The HTTP transport of the GraphQL client over QNetworkAccessManager: no cookies either way
-// (a jar that stores nothing), redirects never followed (credentials never travel to another
-// address), a time limit per request, and a cap on the size of an answer.
+// The HTTP transport of the GraphQL client over QNetworkAccessManager: only the hosts of the
+// client's allow-list, no cookies either way (a jar that stores nothing), redirects never
+// followed (credentials never travel to another address), a time limit per request, and a cap on the
+// size of an answer.
+#include "app/api/host_allow_list.h"
 #include "app/api/transport.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QObject>
 
-class QNetworkAccessManager;
-
 namespace vl::api {
+
+class AllowListedNetworkAccessManager;
 
 // Keeps no cookie and offers none.
 class NoCookieJar final : public QNetworkCookieJar {
@@ -27,6 +29,11 @@ class NetworkTransport final : public QObject, public Transport {
 public:
     static constexpr qint64 kDefaultMaxAnswerBytes = 32 * 1024 * 1024;
 
+    // Reaches only the hosts of `allowList`.
+    explicit NetworkTransport(HostAllowList allowList, QObject* parent = nullptr,
+                              qint64 maxAnswerBytes = kDefaultMaxAnswerBytes);
+    // Reaches only HostAllowList::buildFallback() (loopback in development builds, nothing in
+    // release builds) until it is built with the client's list.
     explicit NetworkTransport(QObject* parent = nullptr, qint64 maxAnswerBytes = kDefaultMaxAnswerBytes);
     ~NetworkTransport() override;
 
@@ -34,7 +41,7 @@ public:
     void send(const TransportRequest& request, std::function<void(const TransportReply&)> reply) override;
 
 private:
-    QNetworkAccessManager* manager_;
+    AllowListedNetworkAccessManager* manager_;
     qint64 maxAnswerBytes_;
 };
 
