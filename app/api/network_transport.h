@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP transport of the GraphQL client over QNetworkAccessManager: only the hosts of the
 // client's allow-list, no cookies either way (a jar that stores nothing), redirects never
-// followed (credentials never travel to another address), a time limit per request, and a cap on the
-// size of an answer.
+// followed (credentials never travel to another address), a time limit per request, a cap on the
+// size of an answer, and requests that are not resendable never sent twice by Qt.
 #include "app/api/host_allow_list.h"
 #include "app/api/transport.h"
 
@@ -38,6 +38,9 @@ public:
     ~NetworkTransport() override;
 
     // POSTs the request. Requests still open when the transport goes are aborted without a reply.
+    // A request that is not resendable goes with a body Qt cannot rewind. Qt 6.4's HTTP/1 channel
+    // sends a request (a POST too) once more when its connection, fresh or kept alive, closes
+    // before the answer, but only after rewinding the body; so this one fails instead.
     void send(const TransportRequest& request, std::function<void(const TransportReply&)> reply) override;
 
 private:
