@@ -1,6 +1,8 @@
 #include "app/app_window.h"
 
+#include "app/api/allow_listed_qml_network.h"
 #include "app/api/session_credentials.h"
+#include "app/endpoints.h"
 #include "app/bridge/bridge.h"
 #include "app/frame/router.h"
 #include "app/frame/text_bridge.h"
@@ -72,6 +74,8 @@ bool AppWindow::open(const QString& address) {
     ui::loadFonts();
     session_ = createSession();
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    qmlNetwork_ = std::make_unique<api::AllowListedQmlNetworkFactory>(currentAllowList());
+    engine_->setNetworkAccessManagerFactory(qmlNetwork_.get());
     ui::installImageProviders(*engine_);
     // A script error of the screen on show replaces it with the crash screen.
     connect(engine_.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {

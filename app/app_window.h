@@ -14,6 +14,7 @@ class QQuickWindow;
 
 namespace vl {
 
+namespace api { class AllowListedQmlNetworkFactory; }
 namespace bridge { class Bridge; }
 namespace frame { class Router; class ScreenRegistry; class WindowTitle; }
 class TextBridge;
@@ -70,6 +71,8 @@ private:
     std::unique_ptr<TextBridge> texts_;
     // The QML goes before the session it binds to, the session before the bridge it calls.
     std::unique_ptr<WindowSession> session_;
+    // What the QML may fetch (remote images): only the allowed hosts. It outlives the engine.
+    std::unique_ptr<api::AllowListedQmlNetworkFactory> qmlNetwork_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     frame::WindowTitle* title_ = nullptr;
 };

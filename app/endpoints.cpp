@@ -1,5 +1,7 @@
 #include "app/endpoints.h"
 
+#include "shell/startup/app_config.h"
+
 #include <QRegularExpression>
 
 #ifndef VELINORA_BUILD_GRAPHQL_URL
@@ -40,12 +42,36 @@ Endpoints resolveEndpoints(const QString& buildGraphql, const QString& buildRt,
     return e;
 }
 
-const Endpoints& currentEndpoints() {
+namespace {
 #ifdef VELINORA_RELEASE_BUILD
-    constexpr bool release = true;
+constexpr bool kRelease = true;
 #else
-    constexpr bool release = false;
+constexpr bool kRelease = false;
 #endif
+} // namespace
+
+api::HostAllowList clientAllowList(const Endpoints& endpoints, const QStringList& apiHosts,
+                                   const QStringList& mediaHosts, const QStringList& storageHosts, bool development) {
+    api::AllowListSources sources;
+    sources.endpoints = {endpoints.graphql, endpoints.rt, endpoints.collabWs, endpoints.collabHttp};
+    sources.apiHosts = apiHosts;
+    sources.mediaHosts = mediaHosts;
+    sources.storageHosts = storageHosts;
+    sources.loopback = development;
+    return api::makeHostAllowList(sources);
+}
+
+const api::HostAllowList& currentAllowList() {
+    static const api::HostAllowList list = [] {
+        const shell::AppConfig config = shell::makeAppConfig(shell::compiledBuildSettings());
+        return clientAllowList(currentEndpoints(), config.apiHosts, config.liveKitHosts, config.storageHosts,
+                               !kRelease);
+    }();
+    return list;
+}
+
+const Endpoints& currentEndpoints() {
+    constexpr bool release = kRelease;
     static const Endpoints endpoints = resolveEndpoints(
         QStringLiteral(VELINORA_BUILD_GRAPHQL_URL), QStringLiteral(VELINORA_BUILD_RT_URL),
         [](const char* name) { return qEnvironmentVariable(name); }, release);

@@ -3,6 +3,7 @@
 #include "app/api/api_client.h"
 #include "app/api/cache/cached_api_client.h"
 #include "app/api/cache/normalized_cache.h"
+#include "app/api/host_allow_list.h"
 #include "app/api/network_transport.h"
 #include "app/api/session_credentials.h"
 #include "app/api/session_loss.h"
@@ -89,7 +90,7 @@ void WindowSession::createServices() {
     router_ = std::make_unique<frame::Router>(*store_, std::move(join), frame::kDeveloperRoutes);
 
     if (setup_.transport) transport_ = setup_.transport();
-    else transport_ = std::make_unique<api::NetworkTransport>();
+    else transport_ = std::make_unique<api::NetworkTransport>(currentAllowList());
     credentials_ = std::make_unique<api::SessionCredentials>(bridge);
     cache_ = std::make_unique<api::cache::NormalizedCache>();
     api::ApiClientConfig config;
@@ -104,8 +105,9 @@ void WindowSession::createServices() {
 
     if (setup_.rtLink) channel_ = std::make_unique<rt::WindowChannel>(setup_.rtLink());
     else
-        channel_ = std::make_unique<rt::WindowChannel>(QUrl(currentEndpoints().rt), bridge::rtSubprotocolsFrom(bridge),
-                                                       *setup_.random);
+        channel_ = std::make_unique<rt::WindowChannel>(
+            QUrl(currentEndpoints().rt), bridge::rtSubprotocolsFrom(bridge), *setup_.random, nullptr,
+            [](const QUrl& url) { return api::admitHost(currentAllowList(), url, "a control channel connection"); });
     // The server ended the sign-in session over the control channel: the same path as an answer.
     channel_->setSessionLost([this](const QString& reason) { api_->reportSessionLost(api::mapSignedOutReason(reason)); });
 

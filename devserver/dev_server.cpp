@@ -22,7 +22,7 @@ const QByteArray kPendingChannels[] = {"/edu/collab"};
 
 DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock& clock, Random& random)
     : options_(std::move(options)), clock_(clock), api_(std::make_unique<SchoolApi>(clock_, random, options_.demo)),
-      storage_(clock_), http_(HttpServerOptions{}, timers, clock_) {
+      storage_(clock_), commandAnswers_(clock_), http_(HttpServerOptions{}, timers, clock_) {
     if (!options_.controlFile.isEmpty()) {
         ControlHooks hooks;
         hooks.store = [this]() -> dev::SchoolStore& { return api_->store(); };
@@ -40,7 +40,7 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
     serve("GET", "/healthz", false, [](const HttpRequest&) {
         return HttpResponse::json(200, QJsonObject{{"ok", true}, {"version", QStringLiteral(VELINORA_VERSION)}});
     });
-    installGraphqlRoute(http_, *api_, control_.get());
+    installGraphqlRoute(http_, *api_, commandAnswers_, control_.get());
     // School logos: /edu/school-logo/<code>, the version query is only for caches.
     serve("GET", "/edu/school-logo/", true, [this](const HttpRequest& request) { return schoolLogo(request); });
     const HttpRouteOptions storageLimit{.maxBodyBytes = storage_.options().maxObjectBytes};
@@ -146,6 +146,7 @@ void DevServer::resetToSeed() {
     clock_.reset();
     api_->resetToSeed();
     storage_.reset();
+    commandAnswers_.clear();
 }
 
 } // namespace vl::devserver

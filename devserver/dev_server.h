@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "devserver/control/server_clock.h"
 #include "devserver/dev_server_options.h"
+#include "devserver/request_id.h"
 #include "devserver/storage/storage_service.h"
 
 #include <functional>
@@ -58,6 +59,7 @@ private:
     ServerClock clock_;
     std::unique_ptr<SchoolApi> api_;
     StorageService storage_;
+    CommandAnswers commandAnswers_;  // first answers of mutations, for requests sent again
     std::unique_ptr<DevControl> control_;
     HttpServer http_;  // its connections go before what their handlers use
     std::unique_ptr<rt::server::RtServer> rt_;  // the control channel; closed before the HTTP server

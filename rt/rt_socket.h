@@ -28,6 +28,10 @@ public:
     virtual void close(int code, const QString& reason) = 0;
 };
 
+// Whether the client may connect to `url` (its host allow-list); a refused address fails like a
+// socket that cannot be created. Called on the connection's thread.
+using AddressCheck = std::function<bool(const QUrl& url)>;
+
 class RtSocketFactory {
 public:
     virtual ~RtSocketFactory() = default;

@@ -9,7 +9,8 @@
 
 namespace vl::rt {
 
-ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random& random, QObject* parent)
+ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random& random, QObject* parent,
+                               AddressCheck admit)
     : QObject(parent), worker_(new QObject) {
     thread_.setObjectName(QStringLiteral("rt-control"));
     worker_->moveToThread(&thread_);
@@ -29,8 +30,8 @@ ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random&
         QMetaObject::invokeMethod(
             home.data(), [source, deliver] { source(deliver); }, Qt::QueuedConnection);
     };
-    runOnWorker([this, url, hop, &random] {
-        sockets_ = new WebSocketFactory;
+    runOnWorker([this, url, hop, &random, admit = std::move(admit)] {
+        sockets_ = new WebSocketFactory(admit);
         connection_ = new RtConnection(url, hop, *sockets_, QtTimerFactory::instance(), random);
         // Reports hop back to this object's thread; they are dropped once it is gone.
         QPointer<ThreadedRtLink> self(this);

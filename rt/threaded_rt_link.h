@@ -20,9 +20,9 @@ class WebSocketFactory;
 class ThreadedRtLink final : public QObject, public RtLink {
     Q_OBJECT
 public:
-    // `random` is used on the worker thread only.
+    // `random` and `admit` are used on the worker thread only.
     ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random& random = SystemRandom::instance(),
-                   QObject* parent = nullptr);
+                   QObject* parent = nullptr, AddressCheck admit = {});
     ~ThreadedRtLink() override;
 
     void setEvents(RtLinkEvents events) override;

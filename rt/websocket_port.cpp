@@ -94,6 +94,7 @@ std::unique_ptr<RtSocket> WebSocketFactory::open(const QUrl& url, const QStringL
                                                  RtSocketEvents events) {
     if (!url.isValid() || (url.scheme() != QLatin1String("ws") && url.scheme() != QLatin1String("wss")))
         return nullptr;
+    if (admit_ && !admit_(url)) return nullptr;
     auto port = std::make_unique<WebSocketPort>(maxFrameBytes_, std::move(events));
     port->connectTo(url, subprotocols);
     return port;

@@ -10,9 +10,10 @@
 
 namespace vl::rt {
 
-WindowChannel::WindowChannel(const QUrl& url, SubprotocolSource subprotocols, Random& random, QObject* parent)
+WindowChannel::WindowChannel(const QUrl& url, SubprotocolSource subprotocols, Random& random, QObject* parent,
+                             AddressCheck admit)
     : QObject(parent) {
-    auto threaded = std::make_unique<ThreadedRtLink>(url, std::move(subprotocols), random);
+    auto threaded = std::make_unique<ThreadedRtLink>(url, std::move(subprotocols), random, nullptr, std::move(admit));
     threaded_ = threaded.get();
     build(std::move(threaded));
     network_ = std::make_unique<NetworkWatch>(*client_);

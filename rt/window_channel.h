@@ -25,9 +25,10 @@ class WindowChannel final : public QObject {
 public:
     // The application's channel: the connection runs on its own thread at `url`, asking
     // `subprotocols` (on this thread) before every attempt; the network reports come from the
-    // operating system. `random` draws the reconnection back-off on the worker thread.
+    // operating system. `random` draws the reconnection back-off on the worker thread; `admit`
+    // (the client's host allow-list) is asked there before each attempt.
     WindowChannel(const QUrl& url, SubprotocolSource subprotocols, Random& random = SystemRandom::instance(),
-                  QObject* parent = nullptr);
+                  QObject* parent = nullptr, AddressCheck admit = {});
     // Over any link, without the operating system's network reports (tests drive both).
     explicit WindowChannel(std::unique_ptr<RtLink> link, QObject* parent = nullptr);
     // Shuts down (bye, close 1000) when still running.

@@ -98,6 +98,9 @@ void ApiClient::send(std::shared_ptr<Pending> op, const Credentials& credentials
     request.headers = requestHeaders({op->requestId, credentials.token, credentials.deviceKey});
     request.body = requestBody(op->operationName, op->document, op->variables);
     request.timeoutMs = op->timeoutMs;
+    // A command runs at most once per call: a connection that breaks before its answer is a
+    // failure, never a silent second send.
+    request.resendable = op->kind != OperationKind::Mutation;
 
     QPointer<ApiClient> self(this);
     config_.transport->send(request, [self, op](const TransportReply& reply) {

@@ -1,6 +1,7 @@
 #include "app/api/network_transport.h"
 
-#include <QNetworkAccessManager>
+#include "app/api/allow_listed_network.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -8,6 +9,33 @@
 namespace vl::api {
 
 namespace {
+
+// A request body that Qt may read once and never rewind. Qt resends a request only after
+// resetting its body (QHttpNetworkConnectionChannel::resetUploadData); with this body the reset
+// fails and the reply finishes with ContentReSendError instead. Random-access, so that Qt reads it
+// in place rather than buffering a copy it could rewind.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_.size(); }
+    bool seek(qint64 pos) override { return pos >= this->pos() && QIODevice::seek(pos); }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = qMin(maxSize, qint64(bytes_.size()) - pos());
+        if (n <= 0) return 0;
+        memcpy(data, bytes_.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+};
 
 // A short description of a failed exchange, from the error code only: Qt's own error strings
 // carry the address.
@@ -21,6 +49,7 @@ QString describe(QNetworkReply::NetworkError error) {
     case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("TLS handshake failed");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("network unavailable");
+    case QNetworkReply::ContentReSendError: return QStringLiteral("connection lost before the answer (not sent again)");
     default: return QStringLiteral("network error %1").arg(int(error));
     }
 }
@@ -28,7 +57,11 @@ QString describe(QNetworkReply::NetworkError error) {
 } // namespace
 
 NetworkTransport::NetworkTransport(QObject* parent, qint64 maxAnswerBytes)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), maxAnswerBytes_(maxAnswerBytes) {
+    : NetworkTransport(HostAllowList::buildFallback(), parent, maxAnswerBytes) {}
+
+NetworkTransport::NetworkTransport(HostAllowList allowList, QObject* parent, qint64 maxAnswerBytes)
+    : QObject(parent), manager_(new AllowListedNetworkAccessManager(std::move(allowList), this)),
+      maxAnswerBytes_(maxAnswerBytes) {
     manager_->setCookieJar(new NoCookieJar(manager_));
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager_->setStrictTransportSecurityEnabled(false);
@@ -55,7 +88,16 @@ void NetworkTransport::send(const TransportRequest& request, std::function<void(
     const int timeoutMs = qMax(1, request.timeoutMs);
     http.setTransferTimeout(timeoutMs);
 
-    QNetworkReply* pending = manager_->post(http, request.body);
+    QNetworkReply* pending = nullptr;
+    if (request.resendable) {
+        pending = manager_->post(http, request.body);
+    } else {
+        http.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        http.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new OneShotBody(request.body, nullptr);
+        pending = manager_->post(http, body);
+        body->setParent(pending);
+    }
     auto* deadline = new QTimer(pending);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, pending, [pending] { pending->abort(); });
@@ -91,7 +133,7 @@ void NetworkTransport::send(const TransportRequest& request, std::function<void(
                 }
             }
         } else {
-            out.error = describe(error);
+            out.error = refusedByAllowList(*pending) ? QStringLiteral("host not allowed") : describe(error);
         }
         reply(out);
     });

@@ -16,6 +16,9 @@ struct TransportRequest {
     HeaderList headers;  // sent exactly as listed
     QByteArray body;
     int timeoutMs = 30'000;  // the whole exchange, from sending to the last byte of the answer
+    // False for a command: the HTTP stack must never send it a second time on its own (a broken
+    // connection may have lost the answer of a command that ran); such a break is a failure.
+    bool resendable = true;
 };
 
 struct TransportReply {

@@ -15,7 +15,7 @@ constexpr auto kYouTubeScriptHosts = "https://www.youtube.com https://s.ytimg.co
 constexpr auto kYouTubeEmbedHost = "https://www.youtube-nocookie.com";
 constexpr auto kTagManagerHost = "https://www.googletagmanager.com";
 constexpr auto kAnalyticsHosts = "https://*.google-analytics.com https://*.analytics.google.com";
-constexpr auto kObjectStorage = "https://*.r2.cloudflarestorage.com";
+constexpr auto kObjectStorageHost = "*.r2.cloudflarestorage.com";
 constexpr auto kDevSchoolApi = "http://127.0.0.1:58081";
 constexpr auto kDevSchoolApiSocket = "ws://127.0.0.1:58081";
 constexpr auto kDevLiveKit = "ws://localhost:7880";
@@ -83,6 +83,7 @@ AppConfig makeAppConfig(const BuildSettings& settings) {
                     QStringLiteral("index.html")};
     c.apiHosts = splitHosts(settings.apiHosts);
     c.liveKitHosts = splitHosts(settings.liveKitHosts);
+    c.storageHosts = objectStorageHosts();
     const QString endpoint = settings.updateEndpoint.trimmed();
     const QString key = settings.updatePublicKey.trimmed();
     if (!endpoint.isEmpty() && !key.isEmpty()) c.updater = UpdaterConfig{endpoint, key};
@@ -90,7 +91,12 @@ AppConfig makeAppConfig(const BuildSettings& settings) {
     return c;
 }
 
+QStringList objectStorageHosts() {
+    return {QLatin1String(kObjectStorageHost)};
+}
+
 QString contentSecurityPolicy(const QStringList& apiHosts, const QStringList& liveKitHosts) {
+    const QString objectStorage = withScheme(objectStorageHosts(), QStringLiteral("https"));
     QStringList apiBoth;
     for (const QString& h : apiHosts) apiBoth << QStringLiteral("https://") + h << QStringLiteral("wss://") + h;
     QStringList liveKitBoth;
@@ -107,10 +113,10 @@ QString contentSecurityPolicy(const QStringList& apiHosts, const QStringList& li
         join({QStringLiteral("connect-src 'self'"), QLatin1String(kIpcSources), QLatin1String(kDevSchoolApi),
               QLatin1String(kDevSchoolApiSocket), apiBoth.join(u' '), QLatin1String(kDevLiveKit),
               liveKitBoth.join(u' '), QLatin1String(kAnalyticsHosts), QLatin1String(kTagManagerHost),
-              QLatin1String(kObjectStorage)}),
+              objectStorage}),
         join({QStringLiteral("img-src 'self' data: blob:"), QLatin1String(kDevSchoolApi),
               withScheme(apiHosts, QStringLiteral("https")), QLatin1String(kAnalyticsHosts),
-              QLatin1String(kTagManagerHost), QLatin1String(kObjectStorage)}),
+              QLatin1String(kTagManagerHost), objectStorage}),
         QStringLiteral("media-src 'self' blob: mediastream: https:"),
         QStringLiteral("style-src 'self' 'unsafe-inline'"),
         QStringLiteral("font-src 'self' data:"),

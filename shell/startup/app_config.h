@@ -40,6 +40,7 @@ struct AppConfig {
     WindowConfig mainWindow;
     QStringList apiHosts;      // school API hosts
     QStringList liveKitHosts;  // media server hosts
+    QStringList storageHosts;  // object storage behind pre-signed URLs (HTTPS)
     std::optional<UpdaterConfig> updater; // absent when the build carries no updater section
     QString contentSecurityPolicy;
 };
@@ -57,7 +58,10 @@ BuildSettings compiledBuildSettings();
 // its key are set.
 AppConfig makeAppConfig(const BuildSettings& settings);
 
-// The main window's content security policy for these hosts.
+// The object storage hosts of pre-signed URLs ("*.domain" forms), fixed for every build.
+QStringList objectStorageHosts();
+
+// The main window's content security policy for these hosts (and objectStorageHosts()).
 QString contentSecurityPolicy(const QStringList& apiHosts, const QStringList& liveKitHosts);
 
 // Problems that make the configuration unusable in any build: malformed host names (they are

@@ -240,5 +240,40 @@ TEST_F(SessionOverDevServer, EveryAttemptOfAKeyedCommandCarriesTheSameKey) {
     }
 }
 
+// The school drops the connection of a command without an idempotency key before running it.
+// Qt would send the request again on a new connection by itself; the client must not.
+TEST_F(SessionOverDevServer, ADroppedCommandIsSentOnceAndReportedAsANetworkFailure) {
+    const QString command = "ClassroomSetRoomLock";
+    AppSide app;
+    auto live = signedOutClient(server().graphqlUrl(), app);
+    ASSERT_FALSE(signIn(*live).isEmpty());
+    QString sessionId;  // the demo teacher's lesson that is running when the school starts
+    const ApiResult day = live->run(kSignedInRead);
+    for (const QJsonValue& lesson : day.data["myDay"]["lessons"].toArray())
+        if (lesson["subjectId"].toString() == "mon-3a-tv" && lesson["entry"]["state"].toString() == "OPEN")
+            sessionId = lesson["entry"]["sessionId"].toString();
+    ASSERT_FALSE(sessionId.isEmpty());
+    // An idle keep-alive connection is open, as after any read.
+    ASSERT_TRUE(live->run("ClassroomSession", {{"id", sessionId}}).ok());
+    ASSERT_TRUE(control().dropConnection(command, 1)) << control().errorString().toStdString();
+
+    const ApiResult dropped = live->run(command, {{"sessionId", sessionId}, {"locked", true}});
+    ASSERT_TRUE(dropped.error.has_value());
+    EXPECT_EQ(classifyError(*dropped.error).kind, ErrorClass::Network);
+    const QJsonArray logged = loggedRequests(control().log(), command);
+    ASSERT_EQ(logged.size(), 1) << QJsonDocument(logged).toJson().toStdString();
+    EXPECT_TRUE(logged[0]["dropped"].toBool());
+    const ApiResult session = live->run("ClassroomSession", {{"id", sessionId}});
+    ASSERT_TRUE(session.ok());
+    EXPECT_EQ(session.data["classSession"]["roomLocked"], false);
+
+    // Pressed again, it runs once.
+    const ApiResult again = live->run(command, {{"sessionId", sessionId}, {"locked", true}});
+    ASSERT_TRUE(again.ok()) << classifyError(*again.error).message.toStdString();
+    EXPECT_EQ(again.data["setRoomLock"]["roomLocked"], true);
+    EXPECT_EQ(loggedRequests(control().log(), command).size(), 2);
+    EXPECT_TRUE(app.routes.isEmpty());
+}
+
 } // namespace
 } // namespace vl::api

@@ -23,6 +23,14 @@ protected:
         client.setToken(token);
         return token;
     }
+    // The session of the demo teacher's lesson that is running when the school starts.
+    static QString runningSessionId(SchoolClient& client) {
+        const ApiAnswer day = client.run("ClassroomMyDay");
+        for (const QJsonValue& lesson : day.data().value("myDay")["lessons"].toArray())
+            if (lesson["subjectId"].toString() == "mon-3a-tv" && lesson["entry"]["state"].toString() == "OPEN")
+                return lesson["entry"]["sessionId"].toString();
+        return {};
+    }
     static QJsonObject lastEntry(const QJsonArray& log, const QString& operation) {
         for (qsizetype i = log.size() - 1; i >= 0; --i)
             if (log[i].toObject().value("operationName").toString() == operation) return log[i].toObject();
@@ -100,6 +108,75 @@ TEST_F(ControlOverHttp, DroppedConnectionGetsNoAnswer) {
     EXPECT_TRUE(raw.waitForClose());
     EXPECT_TRUE(raw.pending().isEmpty());
     EXPECT_TRUE(lastEntry(control().log(), "ClassroomMe").value("dropped").toBool());
+}
+
+// A session's microphone policy and its version.
+struct Policy {
+    QString policy;
+    int version = 0;
+    bool operator==(const Policy&) const = default;
+};
+void PrintTo(const Policy& p, std::ostream* os) { *os << p.policy.toStdString() << " v" << p.version; }
+
+// Every setMicPolicy that changes the policy moves the session's policy version on, so the policy
+// and its version tell whether a repeated command ran again.
+TEST_F(ControlOverHttp, AMutationSentAgainWithItsRequestIdGetsItsFirstAnswerAndDoesNotRunAgain) {
+    SchoolClient client(server().graphqlUrl());
+    ASSERT_FALSE(signIn(client, "huong.nguyen", "Bangxanh2025").isEmpty());
+    const QString sessionId = runningSessionId(client);
+    ASSERT_FALSE(sessionId.isEmpty());
+    const QString command = "ClassroomSetMicPolicy";
+    auto send = [&](SchoolClient& sender, const char* policy, const QByteArray& id) {
+        return sender.send(command, {{"sessionId", sessionId}, {"policy", policy}}, {{"X-Request-ID", id}});
+    };
+    auto policyOf = [](const QJsonValue& session) {
+        return Policy{session["micPolicy"].toString(), session["micPolicyVersion"].toInt()};
+    };
+    auto answered = [&](const ApiAnswer& a) {
+        const QJsonObject data = a.data();
+        return policyOf(data["setMicPolicy"]["session"]);
+    };
+    auto current = [&] {
+        const QJsonObject data = client.run("ClassroomSession", {{"id", sessionId}}).data();
+        return policyOf(data["classSession"]);
+    };
+
+    const QByteArray id = newRequestId();
+    const ApiAnswer first = SchoolClient::wait(send(client, "LOCKED", id));
+    ASSERT_EQ(first.status, 200);
+    ASSERT_TRUE(first.body.value("errors").isUndefined()) << first.rawBody.toStdString();
+    const Policy locked = answered(first);
+    ASSERT_EQ(locked.policy, "LOCKED");
+    const ApiAnswer opening = SchoolClient::wait(send(client, "OPEN", newRequestId()));  // another press runs
+    const Policy open = answered(opening);
+    ASSERT_EQ(open, (Policy{"OPEN", locked.version + 1}));
+
+    // The first press again: its first answer, and the microphones stay open.
+    const ApiAnswer repeat = SchoolClient::wait(send(client, "LOCKED", id));
+    EXPECT_EQ(repeat.status, 200);
+    EXPECT_EQ(repeat.rawBody.toStdString(), first.rawBody.toStdString());
+    EXPECT_EQ(repeat.requestId, id);
+    EXPECT_EQ(current(), open);
+
+    // The same id from another sign-in session is that sender's own command: it runs.
+    SchoolClient other(server().graphqlUrl());
+    ASSERT_FALSE(signIn(other, "huong.nguyen", "Bangxanh2025").isEmpty());
+    const Policy otherLocked = answered(SchoolClient::wait(send(other, "LOCKED", id)));
+    EXPECT_EQ(otherLocked, (Policy{"LOCKED", open.version + 1}));
+
+    // A repeat that overtakes the held first copy runs; the first copy, released later, gives the
+    // repeat's answer instead of running once more.
+    ASSERT_TRUE(control().hold(command, 1));
+    const QByteArray heldId = newRequestId();
+    QNetworkReply* held = send(client, "OPEN", heldId);
+    ASSERT_TRUE(control().waitUntilHeld(command)) << control().errorString().toStdString();
+    const ApiAnswer overtaking = SchoolClient::wait(send(client, "OPEN", heldId));
+    ASSERT_EQ(answered(overtaking), (Policy{"OPEN", otherLocked.version + 1}));
+    const Policy relocked = answered(SchoolClient::wait(send(client, "LOCKED", newRequestId())));
+    ASSERT_EQ(control().release(command), 1);
+    const ApiAnswer released = SchoolClient::wait(held);
+    EXPECT_EQ(released.rawBody.toStdString(), overtaking.rawBody.toStdString());
+    EXPECT_EQ(current(), relocked);
 }
 
 TEST_F(ControlOverHttp, LogShowsOperationsButNoSecrets) {
