@@ -11,8 +11,10 @@ namespace vl::bridge { class Bridge; }
 
 namespace vl::rt {
 
-// Reads the stored session token and answers once: the token (empty when none is stored), or no
-// value when it could not be read.
+// Gives the session token and answers once, on the calling thread: the token (empty when none is
+// stored), or no value when it could not be read. The window's reader answers from the session
+// credentials it keeps in memory (api::sessionTokenReader), so reconnections do not touch the
+// credential store.
 using TokenReader = std::function<void(std::function<void(std::optional<QString> token)> answer)>;
 
 // "bearer.<token>" then "velinora.rt.v1"; only "velinora.rt.v1" without a stored token. A token
@@ -20,8 +22,10 @@ using TokenReader = std::function<void(std::function<void(std::optional<QString>
 // token is written): the attempt counts as failed and is retried, never sent unauthenticated.
 SubprotocolSource rtSubprotocols(TokenReader reader);
 
-// The same list from the window's bridge (its stored token); a failed read or an unusable token
-// gives no list. Answers no list once the bridge is gone.
+// The same list from the window's bridge: one credential-store read per connection attempt; a
+// failed read or an unusable token gives no list. Answers no list once the bridge is gone.
+// Superseded by rtSubprotocols(TokenReader) over the session credentials; kept until the window
+// switches, then removed with this folder's use of app/bridge.
 SubprotocolSource rtSubprotocolsFrom(const bridge::Bridge& bridge);
 
 } // namespace vl::rt
