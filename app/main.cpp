@@ -99,14 +99,6 @@ int main(int argc, char** argv) {
     vl::shell::DeepLinks deepLinks(config.deepLinkScheme, &events);
     deepLinks.setLaunchArguments(arguments);
 
-    std::unique_ptr<vl::AppWindow> window;
-    // A later launch raises the main window (when there is one) and passes on its links.
-    QObject::connect(&guard, &vl::shell::SingleInstanceGuard::secondInstance, &app,
-                     [&](const QStringList& handedOver, const QString&) {
-                         if (window) window->bringToFront();
-                         deepLinks.deliver(handedOver);
-                     });
-
     vl::shell::AssetServer assetServer(vl::shell::AssetSource::embedded(), config.contentSecurityPolicy.toUtf8());
     const vl::shell::LocalOrigin localOrigin = vl::shell::bindLocalOrigin(assetServer, assetPort);
     vl::shell::setProcessLocalOrigin(localOrigin);
@@ -136,7 +128,16 @@ int main(int argc, char** argv) {
     // One device key for every window of the process.
     vl::bridge::DeviceKeyStore deviceKeys(vl::SystemRandom::instance());
 
-    // 5. The application and its main window.
+    // 5. The application and its main window. Declared after everything it calls (the shell's
+    // dispatcher, the device key, the shell's events and state), so it is destroyed before them:
+    // what it tells the shell as it closes (leaving a room) still finds the shell there.
+    std::unique_ptr<vl::AppWindow> window;
+    // A later launch raises the main window (when there is one) and passes on its links.
+    QObject::connect(&guard, &vl::shell::SingleInstanceGuard::secondInstance, &app,
+                     [&](const QStringList& handedOver, const QString&) {
+                         if (window) window->bringToFront();
+                         deepLinks.deliver(handedOver);
+                     });
     window = std::make_unique<vl::AppWindow>();
     vl::bridge::BridgeConfig bridgeConfig;
     bridgeConfig.invoker = shellHost.get();
