@@ -67,6 +67,9 @@ ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random&
 ThreadedRtLink::~ThreadedRtLink() {
     closing_ = true;  // answers of subprotocol requests still out are dropped from now on
     runOnWorker([this] {
+        // Closed properly (close 1000 "bye") before it goes: a socket dropped while still open
+        // would wait for a closing handshake that the ending thread never runs, and leak.
+        if (connection_) connection_->stop();
         delete connection_;
         connection_ = nullptr;
         delete sockets_;
