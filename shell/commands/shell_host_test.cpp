@@ -193,6 +193,8 @@ TEST_F(ShellHostTest, WindowWithoutPermissionRunsNothing) {
     std::vector<CaptureDecision> decisions;
     broker.request(QUrl(QStringLiteral("velinora://localhost")), [&](CaptureDecision d) { decisions.push_back(d); });
     EXPECT_TRUE(decisions.empty());  // no surface choice was left
+    time.advance(1'500);  // answered while `decisions` is still there (the broker outlives it)
+    EXPECT_EQ(decisions, std::vector<CaptureDecision>{CaptureDecision::ScreenPicker});
 }
 
 TEST_F(ShellHostTest, GrantedWindowRunsWhatItWasGrantedUntilItCloses) {
