@@ -7,6 +7,8 @@
 #include "app/app_icon.h"
 #include "app/screen_table.h"
 #include "app/window_manager.h"
+#include "app/window_session.h"
+#include "common/guarded.h"
 #include "app/endpoints.h"
 #include "app/bridge/bridge.h"
 #include "app/bridge/device_key.h"
@@ -172,6 +174,10 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     vl::AppWindow* window = windows->main();
+    // Whatever a timer or an API answer throws replaces the main window's screen with the crash screen.
+    vl::setCallbackFailureSink([w = windows.get()](const QString& where, const QString& what) {
+        if (vl::AppWindow* main = w->main(); main && main->session()) main->session()->callbackFailed(where, what);
+    });
     // Quitting closes the control channels properly (bye, close 1000).
     QObject::connect(&app, &QCoreApplication::aboutToQuit, windows.get(), [w = windows.get()] { w->shutdownChannels(); });
 
@@ -202,6 +208,7 @@ int main(int argc, char** argv) {
 #ifndef VELINORA_RELEASE_BUILD
     automation.reset();
 #endif
+    vl::setCallbackFailureSink({});
     windows.reset();
     return code;
 }

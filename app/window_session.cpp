@@ -1,5 +1,7 @@
 #include "app/window_session.h"
 
+#include "common/guarded.h"
+
 #include "app/api/api_client.h"
 #include "app/api/cache/cached_api_client.h"
 #include "app/api/cache/normalized_cache.h"
@@ -23,7 +25,7 @@
 #include "app/ui/toast_queue.h"
 #include "day/my_day/quiz_access_reader.h"
 #include "rt/rt_link.h"
-#include "app/bridge/rt_subprotocols_source.h"
+#include "rt/rt_subprotocols.h"
 #include "rt/window_channel.h"
 #include "text/tables.h"
 
@@ -106,7 +108,7 @@ void WindowSession::createServices() {
     if (setup_.rtLink) channel_ = std::make_unique<rt::WindowChannel>(setup_.rtLink());
     else
         channel_ = std::make_unique<rt::WindowChannel>(
-            QUrl(currentEndpoints().rt), bridge::rtSubprotocolsFrom(bridge), *setup_.random, nullptr,
+            QUrl(currentEndpoints().rt), rt::rtSubprotocols(api::sessionTokenReader(*credentials_)), *setup_.random, nullptr,
             [](const QUrl& url) { return api::admitHost(currentAllowList(), url, "a control channel connection"); });
     // The server ended the sign-in session over the control channel: the same path as an answer.
     channel_->setSessionLost([this](const QString& reason) { api_->reportSessionLost(api::mapSignedOutReason(reason)); });
@@ -326,6 +328,12 @@ void WindowSession::screenMessage(const QString& description) {
     // Once per screen: the crash screen now stands in for it.
     screenFailed_ = true;
     routeCrash_->report(router_->address(), description);
+}
+
+void WindowSession::callbackFailed(const QString& where, const QString& what) {
+    if (screenFailed_) return;
+    screenFailed_ = true;
+    routeCrash_->report(router_->address(), callbackFailureLine(where, what));
 }
 
 } // namespace vl

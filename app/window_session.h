@@ -101,6 +101,9 @@ public:
     // A QML message raised while the screen was on show; one that breaks the screen shows the
     // route crash screen (once per screen).
     void screenMessage(const QString& description);
+    // A callback of the event loop (a timer, an API answer) threw: the screen on show may be
+    // half-updated, so the route crash screen stands in for it (once per screen).
+    void callbackFailed(const QString& where, const QString& what);
 
     // "Tải lại": the window rebuilds its session.
     Q_INVOKABLE void restart() { emit restartRequested(); }

@@ -11,6 +11,7 @@
 #include "app/frame/window_storage.h"
 #include "rt/rt_link.h"
 #include "rt/session_channel.h"
+#include "common/guarded.h"
 #include "text/tables.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,21 @@ TEST_F(WindowSessionTest, AScriptErrorOfTheScreenShowsTheCrashScreenOnce) {
     EXPECT_FALSE(crash->property("crashed").toBool());
     session->screenMessage(QStringLiteral("TypeError: Cannot read property 'title' of null"));
     EXPECT_TRUE(crash->property("crashed").toBool());
+}
+
+TEST_F(WindowSessionTest, WhatACallbackThrowsShowsTheCrashScreenAndTheWindowGoesOn) {
+    auto session = makeSession();
+    session->start(QStringLiteral("/"));
+    answer("ClassroomMe", viewer());
+    auto* crash = session->routeCrashObject();
+    setCallbackFailureSink([&](const QString& where, const QString& what) { session->callbackFailed(where, what); });
+    const bool returned = guarded(QStringLiteral("timer"), [] { throw std::runtime_error("no such seat"); });
+    setCallbackFailureSink({});
+    EXPECT_FALSE(returned);
+    EXPECT_TRUE(crash->property("crashed").toBool());
+    // A new route is a new chance: the crash screen stays with the route that failed.
+    session->router()->push(QStringLiteral("/dev/window"));
+    EXPECT_FALSE(crash->property("crashed").toBool());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "common/timer.h"
 
+#include "common/guarded.h"
+
 #include <QTimer>
 
 namespace vl {
@@ -18,8 +20,9 @@ public:
     QtTimer() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setSingleShot(true);
+        // The event loop calls this: a callback that throws is reported, never let through.
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (callback_) callback_();
+            if (callback_) guarded(QStringLiteral("timer"), callback_);
         });
     }
     void start(qint64 ms) override { timer_.start(std::chrono::milliseconds(qMax<qint64>(0, ms))); }

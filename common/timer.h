@@ -26,7 +26,8 @@ public:
     std::unique_ptr<Timer> create(std::function<void()> callback, bool repeating = false);
 };
 
-// QTimer-backed timers living on the calling thread's event loop.
+// QTimer-backed timers living on the calling thread's event loop. A callback that throws is
+// caught, logged and reported through guarded() (common/guarded.h) as "timer".
 class QtTimerFactory final : public TimerFactory {
 public:
     using TimerFactory::create;

@@ -9,8 +9,10 @@
 
 namespace vl::rt {
 
-// Reads the stored session token and answers once: the token (empty when none is stored), or no
-// value when it could not be read.
+// Gives the session token and answers once, on the calling thread: the token (empty when none is
+// stored), or no value when it could not be read. The window's reader answers from the session
+// credentials it keeps in memory (api::sessionTokenReader), so reconnections do not touch the
+// credential store.
 using TokenReader = std::function<void(std::function<void(std::optional<QString> token)> answer)>;
 
 // "bearer.<token>" then "velinora.rt.v1"; only "velinora.rt.v1" without a stored token. A token

@@ -16,19 +16,28 @@ ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random&
     worker_->moveToThread(&thread_);
     thread_.start();
 
-    // The subprotocol list (the stored token) is read on this thread; the answer goes back to the worker.
-    QPointer<QObject> home(this);
-    QObject* worker = worker_;
-    SubprotocolSource hop = [home, worker, source = std::move(subprotocols)](SubprotocolAnswer answer) {
-        auto deliver = [worker, answer](std::optional<QStringList> list) {
-            QMetaObject::invokeMethod(worker, [answer, list] { answer(list); }, Qt::QueuedConnection);
-        };
-        if (!home || !source) {
-            deliver(std::nullopt);
-            return;
-        }
+    // The subprotocol list (the session token) is asked for on this thread and answered here; the
+    // answer goes on to the worker only while this link is alive and not closing. A late answer
+    // (a credential read that finished after the window rebuilt its session) is dropped here,
+    // on this thread, where the link's lifetime is decided.
+    QPointer<ThreadedRtLink> self(this);
+    const QThread* home = thread();
+    SubprotocolSource hop = [self, home, source = std::move(subprotocols)](SubprotocolAnswer answer) {
+        // On the worker: the link outlives every worker task (its destructor waits for the thread).
         QMetaObject::invokeMethod(
-            home.data(), [source, deliver] { source(deliver); }, Qt::QueuedConnection);
+            self.data(),
+            [self, home, source, answer] {
+                auto deliver = [self, home, answer](std::optional<QStringList> list) {
+                    Q_ASSERT(QThread::currentThread() == home);
+                    Q_UNUSED(home);
+                    if (!self || self->closing_) return;
+                    QMetaObject::invokeMethod(self->worker_, [answer, list] { answer(list); }, Qt::QueuedConnection);
+                };
+                if (!self || self->closing_) return;
+                if (!source) return deliver(std::nullopt);
+                source(deliver);
+            },
+            Qt::QueuedConnection);
     };
     runOnWorker([this, url, hop, &random, admit = std::move(admit)] {
         sockets_ = new WebSocketFactory(admit);
@@ -57,7 +66,11 @@ ThreadedRtLink::ThreadedRtLink(QUrl url, SubprotocolSource subprotocols, Random&
 }
 
 ThreadedRtLink::~ThreadedRtLink() {
+    closing_ = true;  // answers of subprotocol requests still out are dropped from now on
     runOnWorker([this] {
+        // Closed properly (close 1000 "bye") before it goes: a socket dropped while still open
+        // would wait for a closing handshake that the ending thread never runs, and leak.
+        if (connection_) connection_->stop();
         delete connection_;
         connection_ = nullptr;
         delete sockets_;

@@ -45,6 +45,7 @@ private:
 
     QThread thread_;
     QObject* worker_;
+    bool closing_ = false;  // creating thread only
     // Owned and used on the worker thread only.
     WebSocketFactory* sockets_ = nullptr;
     RtConnection* connection_ = nullptr;

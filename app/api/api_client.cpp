@@ -2,6 +2,7 @@
 
 #include "app/api/request_headers.h"
 #include "app/api/session_loss.h"
+#include "common/guarded.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -50,9 +51,14 @@ void ApiClient::setSessionLostHooks(SessionLostHooks hooks) { lost_.setHooks(std
 
 bool ApiClient::reportSessionLost(std::optional<SignedOutReason> reason) { return lost_.report(reason); }
 
-void ApiClient::failLater(ApiDone done, ApiError error) {
+// Every caller's callback runs through here or finish(): what it throws is reported, never let
+// through the event loop.
+void ApiClient::failLater(const QString& operationName, ApiDone done, ApiError error) {
     QMetaObject::invokeMethod(
-        this, [done = std::move(done), error = std::move(error)] { done(ApiResult::failure(error)); },
+        this,
+        [operationName, done = std::move(done), error = std::move(error)] {
+            if (done) guarded(QStringLiteral("api ") + operationName, [&] { done(ApiResult::failure(error)); });
+        },
         Qt::QueuedConnection);
 }
 
@@ -68,7 +74,7 @@ void ApiClient::execute(const QString& operationName, const QJsonObject& variabl
     const auto kind = config_.documents->kindOf(operationName);
     if (!kind) {
         qWarning().noquote() << "[api] unknown operation" << operationName;
-        return failLater(std::move(op->done), ApiError::local(QStringLiteral("unknown operation")));
+        return failLater(operationName, std::move(op->done), ApiError::local(QStringLiteral("unknown operation")));
     }
     op->kind = *kind;
     op->document = config_.documents->documentFor(operationName);
@@ -79,7 +85,8 @@ void ApiClient::execute(const QString& operationName, const QJsonObject& variabl
         if (!self) return;
         if (!r.ok()) {
             qWarning().noquote() << "[api]" << op->operationName << "not sent: credential store:" << r.error;
-            return self->failLater(std::move(op->done), ApiError::local(QStringLiteral("credential store failed")));
+            return self->failLater(op->operationName, std::move(op->done),
+                                   ApiError::local(QStringLiteral("credential store failed")));
         }
         self->send(op, r.value);
     });
@@ -123,7 +130,7 @@ void ApiClient::finish(const std::shared_ptr<Pending>& op, ApiResult result) {
         if (const auto loss = sessionLossOf(op->operationName, error)) lost_.report(loss->reason, op->generation);
     }
     ApiDone done = std::move(op->done);
-    if (done) done(result);
+    if (done) guarded(QStringLiteral("api ") + op->operationName, [&] { done(result); });
 }
 
 Command ApiClient::command(const QString& operationName, const QJsonObject& variables, OperationOptions options) {

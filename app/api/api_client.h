@@ -44,7 +44,8 @@ public:
     ~ApiClient() override;
 
     // Runs the named operation with `variables`. `done` runs exactly once, later, never inside
-    // this call; it does not run when the client is destroyed first.
+    // this call; it does not run when the client is destroyed first. What `done` throws is caught
+    // and reported as "api <operationName>" (common/guarded.h).
     void execute(const QString& operationName, const QJsonObject& variables, ApiDone done,
                  OperationOptions options = {});
 
@@ -67,7 +68,7 @@ private:
     void send(std::shared_ptr<Pending> op, const Credentials& credentials);
     void answer(const std::shared_ptr<Pending>& op, const TransportReply& reply);
     void finish(const std::shared_ptr<Pending>& op, ApiResult result);
-    void failLater(ApiDone done, ApiError error);
+    void failLater(const QString& operationName, ApiDone done, ApiError error);
 
     ApiClientConfig config_;
     std::unique_ptr<PassThroughGuard> ownGuard_;

@@ -2,12 +2,14 @@
 
 #include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
+#include "common/guarded.h"
 #include "common/testing/qt_printers.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace vl::api {
 namespace {
@@ -163,6 +165,50 @@ TEST_F(ApiClientTest, NothingIsSentWhenTheCredentialStoreFailsOrTheOperationIsUn
     client.execute("ClassroomMe", {}, results.done());
     settle(shell);
     EXPECT_EQ(transport.sent().size(), 1u);
+}
+
+TEST_F(ApiClientTest, AStuckCredentialStoreFailsTheRequestAsNetworkAndNeverSignsOut) {
+    // The store never answers (an unlock prompt left open): nothing is delivered.
+    Results results;
+    client.execute("ClassroomMe", {}, results.done());
+    client.execute("ClassroomMyDay", {}, results.done());
+    time.advance(kCredentialReadBoundMs - 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(results.all.empty());
+    time.advance(1);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(results.all.size(), 2u);
+    for (const auto& r : results.all) EXPECT_EQ(classifyError(*r.error).kind, ErrorClass::Network);
+    EXPECT_EQ(transport.sent().size(), 0u);  // never sent as if no token were stored
+    EXPECT_TRUE(routes.isEmpty());
+    EXPECT_TRUE(signedOut.isEmpty());
+
+    // The late answer changes nothing; the next request reads the store again and goes out.
+    settle(shell);
+    EXPECT_EQ(results.all.size(), 2u);
+    EXPECT_EQ(transport.sent().size(), 0u);
+    client.execute("ClassroomMe", {}, results.done());
+    settle(shell);
+    ASSERT_EQ(transport.sent().size(), 1u);
+    EXPECT_EQ(transport.sent()[0].header("Authorization"), "Bearer tok-1");
+}
+
+TEST_F(ApiClientTest, WhatACallbackThrowsIsReportedOnceAndTheClientGoesOn) {
+    std::vector<std::pair<QString, QString>> reports;
+    setCallbackFailureSink([&](const QString& where, const QString& what) { reports.emplace_back(where, what); });
+    Results results;
+    client.execute("ClassroomMe", {}, [](const ApiResult&) { throw std::runtime_error("the screen broke"); });
+    client.execute("ClassroomNoSuchThing", {}, [](const ApiResult&) { throw 7; });
+    client.execute("ClassroomMyDay", {}, results.done());
+    settle(shell);
+    transport.answer(0, FakeTransport::data({{"me", QJsonValue::Null}}));
+    transport.answer(1, FakeTransport::data({{"myDay", QJsonValue::Null}}));
+    setCallbackFailureSink({});
+
+    using Report = std::pair<QString, QString>;
+    EXPECT_EQ(reports, (std::vector<Report>{{"api ClassroomNoSuchThing", "unknown exception"},
+                                            {"api ClassroomMe", "the screen broke"}}));
+    EXPECT_EQ(results.all.size(), 1u);
 }
 
 TEST_F(ApiClientTest, RequestsFailingTogetherLoseTheSessionOnceWithTheFirstReason) {

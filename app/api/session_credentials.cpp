@@ -1,5 +1,6 @@
 #include "app/api/session_credentials.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace vl::api {
@@ -8,7 +9,15 @@ using bridge::Empty;
 using bridge::Reply;
 using bridge::Result;
 
-SessionCredentials::SessionCredentials(bridge::Bridge& bridge, QObject* parent) : QObject(parent), bridge_(bridge) {}
+QString credentialReadTimeoutText() { return QStringLiteral("the credential store did not answer in time"); }
+
+SessionCredentials::SessionCredentials(bridge::Bridge& bridge, QObject* parent)
+    : SessionCredentials(bridge, QtTimerFactory::instance(), parent) {}
+
+SessionCredentials::SessionCredentials(bridge::Bridge& bridge, TimerFactory& timers, QObject* parent)
+    : QObject(parent), bridge_(bridge), readBound_(timers.create([this] { readTimedOut(); })) {}
+
+SessionCredentials::~SessionCredentials() = default;
 
 void SessionCredentials::prepare(Reply<Credentials> reply) {
     if (loaded_) return reply(Result<Credentials>::success({token_, deviceKey_, generation_}));
@@ -18,6 +27,7 @@ void SessionCredentials::prepare(Reply<Credentials> reply) {
 
 void SessionCredentials::startRead() {
     reading_ = true;
+    readBound_->start(kCredentialReadBoundMs);
     partsLeft_ = 2;
     readToken_.reset();
     readKey_.clear();
@@ -44,6 +54,7 @@ void SessionCredentials::startRead() {
 void SessionCredentials::finishRead() {
     if (--partsLeft_ > 0) return;
     reading_ = false;
+    readBound_->stop();
     std::vector<Reply<Credentials>> waiting;
     waiting.swap(waiting_);
     if (!readError_.isNull()) {
@@ -60,6 +71,18 @@ void SessionCredentials::finishRead() {
     deviceKey_ = readKey_;
     loaded_ = true;
     for (const auto& reply : waiting) reply(Result<Credentials>::success({token_, deviceKey_, generation_}));
+}
+
+void SessionCredentials::readTimedOut() {
+    if (!reading_) return;
+    // The store is stuck (an unlock prompt, a hung service). Nothing is learnt from this read:
+    // the token in memory stays unknown, so no request goes out as if none were stored.
+    qWarning().noquote() << "[api] the credential store did not answer within" << kCredentialReadBoundMs << "ms";
+    reading_ = false;
+    ++readSerial_;  // its late answers are dropped
+    std::vector<Reply<Credentials>> waiting;
+    waiting.swap(waiting_);
+    for (const auto& reply : waiting) reply(Result<Credentials>::failure(credentialReadTimeoutText()));
 }
 
 void SessionCredentials::bump() {
@@ -103,6 +126,17 @@ bool SessionCredentials::endSession(quint64 generation, Reply<Empty> reply) {
 void SessionCredentials::reload() {
     loaded_ = false;
     tokenKnown_ = false;
+}
+
+std::function<void(TokenAnswer)> sessionTokenReader(SessionCredentials& credentials) {
+    QPointer<SessionCredentials> guard(&credentials);
+    return [guard](TokenAnswer answer) {
+        if (!guard) return answer(std::nullopt);
+        guard->prepare([answer](const Result<Credentials>& r) {
+            if (!r.ok()) return answer(std::nullopt);
+            answer(r.value.token.value_or(QString()));
+        });
+    };
 }
 
 } // namespace vl::api

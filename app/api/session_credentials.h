@@ -4,13 +4,28 @@
 // generation; requests are tagged with the generation they were sent with, so a late answer
 // to an old session can be told apart from the current one. One instance may serve every
 // window of the process.
+//
+// A read of the credential store that does not answer within kCredentialReadBoundMs fails every
+// request waiting for it (they fail as `network`, never go out without a token); the next request
+// reads again.
 #include "app/bridge/bridge.h"
+#include "common/timer.h"
 
 #include <QObject>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vl::api {
+
+// How long a request waits for the first read of the credential store (an unlock prompt left
+// open, a credential service that hangs); a little longer than the shell's own deadline for
+// one store call, so the shell's clearer error normally arrives first.
+inline constexpr qint64 kCredentialReadBoundMs = 15'000;
+
+// The error text of a read that did not answer within the bound.
+QString credentialReadTimeoutText();
 
 struct Credentials {
     std::optional<QString> token;  // no value when no token is stored
@@ -22,10 +37,15 @@ class SessionCredentials : public QObject {
     Q_OBJECT
 public:
     explicit SessionCredentials(bridge::Bridge& bridge, QObject* parent = nullptr);
+    // `timers` bound the store read (kCredentialReadBoundMs).
+    SessionCredentials(bridge::Bridge& bridge, TimerFactory& timers, QObject* parent = nullptr);
+    ~SessionCredentials() override;
 
     // The credentials for one request: at once from memory once known, else after reading the
     // store (callers asking during the read wait for the same read). A store failure fails the
-    // call with the store's text and is not remembered: the next request reads again.
+    // call with the store's text and is not remembered: the next request reads again. A read
+    // that does not answer within the bound fails with credentialReadTimeoutText(); its late
+    // answer is dropped.
     void prepare(bridge::Reply<Credentials> reply);
 
     bool isLoaded() const { return loaded_; }
@@ -51,9 +71,11 @@ signals:
 private:
     void startRead();
     void finishRead();
+    void readTimedOut();
     void bump();
 
     bridge::Bridge& bridge_;
+    std::unique_ptr<Timer> readBound_;
     std::optional<QString> token_;
     QString deviceKey_;
     quint64 generation_ = 0;
@@ -69,5 +91,12 @@ private:
     QString readError_;
     std::vector<bridge::Reply<Credentials>> waiting_;
 };
+
+// The session token for the control channel's subprotocol list (rt::TokenReader): from memory
+// once known, so a reconnection does not read the credential store again. Answers the token
+// (empty when none is stored), or no value when it could not be read in time or `credentials`
+// is gone.
+using TokenAnswer = std::function<void(std::optional<QString> token)>;
+std::function<void(TokenAnswer answer)> sessionTokenReader(SessionCredentials& credentials);
 
 } // namespace vl::api

@@ -32,7 +32,8 @@ protected:
     vl::testing::FakeClock clock;
     bridge::DeviceKeyStore deviceKeys{random};
     bridge::Bridge bridge{config()};
-    SessionCredentials credentials{bridge};
+    vl::testing::FakeTime time;
+    SessionCredentials credentials{bridge, time};
 };
 
 TEST_F(SessionCredentialsTest, OneStoreReadServesEveryRequestAfterIt) {
@@ -177,6 +178,79 @@ TEST_F(SessionCredentialsTest, ReloadReadsTheStoreAgain) {
     credentials.prepare(third.reply());
     settle(shell);
     EXPECT_EQ(third.only().value.generation, 2u);
+}
+
+TEST_F(SessionCredentialsTest, AReadThatNeverAnswersFailsEveryWaitingCallerAtTheBound) {
+    shell.secrets = {{"session-token", "tok-1"}, {"device-key", "dk"}};
+    Capture<Credentials> a, b;
+    credentials.prepare(a.reply());
+    time.advance(kCredentialReadBoundMs / 2);
+    credentials.prepare(b.reply());  // joins the read in progress: same bound
+    time.advance(kCredentialReadBoundMs / 2 - 1);
+    EXPECT_TRUE(a.results.empty());
+    time.advance(1);
+    ASSERT_EQ(a.results.size(), 1u);
+    ASSERT_EQ(b.results.size(), 1u);
+    EXPECT_EQ(a.only().error, credentialReadTimeoutText());
+    EXPECT_EQ(b.only().error, credentialReadTimeoutText());
+    // Nothing was learnt: no "no token" in memory, no new generation.
+    EXPECT_FALSE(credentials.isLoaded());
+    EXPECT_EQ(credentials.token(), std::nullopt);
+    EXPECT_EQ(credentials.generation(), 0u);
+
+    // The late answer is dropped; the next caller reads again and gets the token.
+    settle(shell);
+    EXPECT_FALSE(credentials.isLoaded());
+    Capture<Credentials> c;
+    credentials.prepare(c.reply());
+    settle(shell);
+    ASSERT_TRUE(c.only().ok());
+    EXPECT_EQ(c.only().value.token, "tok-1");
+    EXPECT_EQ(time.activeTimers(), 0);  // the bound is disarmed once the read answered
+}
+
+TEST_F(SessionCredentialsTest, TheChannelsTokenComesFromMemoryOnceRead) {
+    struct Case {
+        const char* name;
+        QMap<QString, QString> secrets;
+        bool storeFails;
+        std::optional<QString> token;
+    };
+    const Case cases[] = {
+        {"stored token", {{"session-token", "tok-1"}, {"device-key", "dk"}}, false, QString("tok-1")},
+        {"no token stored", {{"device-key", "dk"}}, false, QString("")},
+        {"store cannot be read", {{"session-token", "tok-1"}}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.secrets = c.secrets;
+        shell.fail("secret_get", "kho bị khoá");
+        if (!c.storeFails) shell.on("secret_get", {});
+        auto owned = std::make_unique<SessionCredentials>(bridge, time);
+        const auto reader = sessionTokenReader(*owned);
+        std::vector<std::optional<QString>> answers;
+        reader([&](std::optional<QString> token) { answers.push_back(token); });
+        settle(shell);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], c.token);
+
+        // A reconnection asks again: from memory, at once, without a store call.
+        const int calls = int(shell.calls().size());
+        reader([&](std::optional<QString> token) { answers.push_back(token); });
+        if (!c.storeFails) {
+            ASSERT_EQ(answers.size(), 2u);
+            EXPECT_EQ(answers[1], c.token);
+            EXPECT_EQ(int(shell.calls().size()), calls);
+        }
+        settle(shell);
+
+        // Once the credentials are gone (the window session rebuilt), no token.
+        owned.reset();
+        answers.clear();
+        reader([&](std::optional<QString> token) { answers.push_back(token); });
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], std::nullopt);
+    }
 }
 
 } // namespace

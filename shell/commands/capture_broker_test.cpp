@@ -85,6 +85,8 @@ TEST_F(CaptureBrokerTest, ChoiceArrivingWhileARequestWaitsWins) {
     Answers next;
     broker.request(kOwn, recordInto(next));
     EXPECT_TRUE(next.empty());
+    time.advance(1'500);  // answered before `next` goes: the broker outlives this test's locals
+    EXPECT_EQ(next, Answers{CaptureDecision::ScreenPicker});
 }
 
 TEST_F(CaptureBrokerTest, ValidChoiceServesOneRequestOnly) {
@@ -94,6 +96,8 @@ TEST_F(CaptureBrokerTest, ValidChoiceServesOneRequestOnly) {
     broker.request(kOwn, recordInto(second));
     EXPECT_EQ(first, Answers{CaptureDecision::ScreenPicker});
     EXPECT_TRUE(second.empty());
+    time.advance(1'500);
+    EXPECT_EQ(second, Answers{CaptureDecision::ScreenPicker});
 }
 
 TEST_F(CaptureBrokerTest, ForeignOriginIsDeniedWithoutTouchingTheChoice) {

@@ -1,9 +1,12 @@
 #include "shell/commands/keychain_secret_store.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QObject>
 #include <QThread>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace vl::shell {
@@ -39,7 +42,8 @@ QString describeFailure(const QKeychain::Job& job) {
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service, qint64 deadlineMs)
+    : service_(std::move(service)), deadlineMs_(deadlineMs) {}
 
 SecretOutcome KeychainSecretStore::get(const QString& name) { return run(Operation::Read, name, QString()); }
 
@@ -54,13 +58,14 @@ SecretOutcome KeychainSecretStore::run(Operation operation, const QString& name,
     Q_ASSERT(QThread::currentThread() != anchor->thread());
     if (!g_keychainThread->isRunning()) return SecretOutcome::failed(QStringLiteral("credential store is closed"));
 
-    std::promise<SecretOutcome> promise;
-    std::future<SecretOutcome> answer = promise.get_future();
+    // Shared with the job: a job that answers after the deadline sets a value nobody waits for.
+    auto promise = std::make_shared<std::promise<SecretOutcome>>();
+    std::future<SecretOutcome> answer = promise->get_future();
     const QString service = service_;
 
     QMetaObject::invokeMethod(
         anchor,
-        [&promise, operation, service, name, value] {
+        [promise, operation, service, name, value] {
             QKeychain::Job* job = nullptr;
             switch (operation) {
             case Operation::Read: job = new QKeychain::ReadPasswordJob(service); break;
@@ -75,24 +80,33 @@ SecretOutcome KeychainSecretStore::run(Operation operation, const QString& name,
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
             job->setKey(name);
-            QObject::connect(job, &QKeychain::Job::finished, [&promise, operation](QKeychain::Job* done) {
+            QObject::connect(job, &QKeychain::Job::finished, [promise, operation](QKeychain::Job* done) {
                 const QKeychain::Error error = done->error();
                 if (error == QKeychain::NoError) {
                     if (operation == Operation::Read)
-                        promise.set_value(SecretOutcome::ok(static_cast<QKeychain::ReadPasswordJob*>(done)->textData()));
+                        promise->set_value(SecretOutcome::ok(static_cast<QKeychain::ReadPasswordJob*>(done)->textData()));
                     else
-                        promise.set_value(SecretOutcome::ok());
+                        promise->set_value(SecretOutcome::ok());
                 } else if (error == QKeychain::EntryNotFound && operation != Operation::Write) {
-                    promise.set_value(SecretOutcome::notFound());
+                    promise->set_value(SecretOutcome::notFound());
                 } else {
-                    promise.set_value(SecretOutcome::failed(describeFailure(*done)));
+                    promise->set_value(SecretOutcome::failed(describeFailure(*done)));
                 }
             });
             job->start();
         },
         Qt::QueuedConnection);
 
-    return answer.get();
+    if (answer.wait_for(std::chrono::milliseconds(deadlineMs_)) != std::future_status::ready) {
+        qWarning("[shell] the credential store did not answer within %lld ms", static_cast<long long>(deadlineMs_));
+        return SecretOutcome::failed(secretStoreTimeoutText());
+    }
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        // The job was dropped unrun: the keychain thread ended while it waited.
+        return SecretOutcome::failed(QStringLiteral("credential store is closed"));
+    }
 }
 
 } // namespace vl::shell

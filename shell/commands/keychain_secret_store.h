@@ -4,14 +4,18 @@
 //
 // qtkeychain queues every job of the process on one object that stays on the thread that first
 // used it, so all jobs run on one keychain thread that lives until the application object is
-// destroyed. Callers block until their job finishes; they must not be on that thread.
+// destroyed. Callers block until their job finishes or its deadline passes (the call then fails
+// with secretStoreTimeoutText() and the job's late answer is dropped); they must not be on that
+// thread.
+#include "shell/commands/secret_commands.h"
 #include "shell/commands/secret_store.h"
 
 namespace vl::shell {
 
 class KeychainSecretStore final : public SecretStore {
 public:
-    explicit KeychainSecretStore(QString service = QString::fromLatin1(kSecretService));
+    explicit KeychainSecretStore(QString service = QString::fromLatin1(kSecretService),
+                                 qint64 deadlineMs = kSecretCallDeadlineMs);
 
     SecretOutcome get(const QString& name) override;
     SecretOutcome set(const QString& name, const QString& value) override;
@@ -22,6 +26,7 @@ private:
     SecretOutcome run(Operation operation, const QString& name, const QString& value);
 
     QString service_;
+    qint64 deadlineMs_;
 };
 
 } // namespace vl::shell

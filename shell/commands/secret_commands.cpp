@@ -4,6 +4,7 @@ namespace vl::shell {
 
 QString invalidSecretNameText() { return QStringLiteral("tên bí mật không hợp lệ"); }
 QString invalidSecretValueText() { return QStringLiteral("giá trị không hợp lệ"); }
+QString secretStoreTimeoutText() { return QStringLiteral("the credential store did not answer in time"); }
 
 bool isAllowedSecretName(const QString& name) {
     return name == QLatin1String("session-token") || name == QLatin1String("device-key");

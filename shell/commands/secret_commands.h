@@ -10,8 +10,14 @@ namespace vl::shell {
 
 inline constexpr int kSecretValueMaxBytes = 512;
 
+// How long one credential-store call may take before its caller is told that it failed (an unlock
+// prompt left open, a credential service that hangs).
+inline constexpr qint64 kSecretCallDeadlineMs = 10'000;
+
 QString invalidSecretNameText();   // "tên bí mật không hợp lệ"
 QString invalidSecretValueText();  // "giá trị không hợp lệ"
+// The error of a call that missed its deadline: "the credential store did not answer in time".
+QString secretStoreTimeoutText();
 
 // Only "session-token" and "device-key" are kept in the store.
 bool isAllowedSecretName(const QString& name);

@@ -5,6 +5,7 @@
 #include "shell/commands/link_opener.h"
 #include "shell/commands/link_rules.h"
 #include "shell/commands/machine_names.h"
+#include "shell/commands/secret_call_queue.h"
 #include "shell/commands/secret_commands.h"
 #include "shell/commands/update_state.h"
 
@@ -29,14 +30,16 @@ ShellHost::ShellHost(ShellServices services, QObject* parent) : QObject(parent),
     Q_ASSERT(services_.secrets && services_.machineNames && services_.linkOpener && services_.updates &&
              services_.capture);
     permissions_.grantAllCommands(mainWindowLabel());
-    secretPool_.setMaxThreadCount(1);
+    secretCalls_ = std::make_unique<SecretCallQueue>(
+        services_.timers ? *services_.timers : QtTimerFactory::instance(), kSecretCallDeadlineMs);
     workPool_.setMaxThreadCount(2);
 }
 
 ShellHost::~ShellHost() {
     // Workers post their replies to this object; they finish before it goes away, and the
-    // replies they posted are discarded with it.
-    secretPool_.waitForDone();
+    // replies they posted are discarded with it. The credential-store queue reports into state of
+    // its own and does not wait for a stuck store.
+    secretCalls_.reset();
     workPool_.waitForDone();
 }
 
@@ -80,8 +83,7 @@ void ShellHost::invoke(const QString& windowLabel, const QString& command, const
         const auto name = stringArgument(args, QStringLiteral("name"));
         if (!name) return invalid("name");
         const bool get = *known == ShellCommand::SecretGet;
-        return runOn(
-            secretPool_,
+        return secretCalls_->run(
             [store = services_.secrets, name = *name, get] {
                 return get ? secretGet(*store, name) : secretDelete(*store, name);
             },
@@ -92,8 +94,7 @@ void ShellHost::invoke(const QString& windowLabel, const QString& command, const
         if (!name) return invalid("name");
         const auto value = stringArgument(args, QStringLiteral("value"));
         if (!value) return invalid("value");
-        return runOn(
-            secretPool_,
+        return secretCalls_->run(
             [store = services_.secrets, name = *name, value = *value] { return secretSet(*store, name, value); },
             std::move(reply));
     }

@@ -5,8 +5,12 @@
 // other windows hold what grant() gave them, nothing by default). Unknown commands, commands the
 // window may not run and malformed arguments answer an error and do nothing. Commands that block
 // (credential store, starting processes) run on worker threads; credential-store calls run one at
-// a time in the order they were asked. Every reply arrives later on the thread that owns the host
-// (the UI thread), exactly once; replies still outstanding when the host is destroyed are dropped.
+// a time in the order they were asked, and each is answered by its deadline (kSecretCallDeadlineMs,
+// see SecretCallQueue), so one stuck call never holds up the replies of the calls behind it. Every
+// reply arrives later on the thread that owns the host (the UI thread), exactly once; replies still
+// outstanding when the host is destroyed are dropped, and destroying the host never waits for a
+// credential-store call that missed its deadline.
+#include "common/timer.h"
 #include "shell/command_invoker.h"
 #include "shell/commands/window_permissions.h"
 
@@ -20,6 +24,7 @@ class CaptureBroker;
 class KhoCapNhat;
 class LinkOpener;
 class MachineNames;
+class SecretCallQueue;
 class SecretStore;
 
 struct ShellServices {
@@ -28,6 +33,7 @@ struct ShellServices {
     std::shared_ptr<LinkOpener> linkOpener;
     std::shared_ptr<KhoCapNhat> updates;
     CaptureBroker* capture = nullptr;  // UI thread; outlives the host
+    TimerFactory* timers = nullptr;    // deadlines of credential-store calls; QtTimerFactory when null
 };
 
 class ShellHost final : public QObject, public CommandInvoker {
@@ -53,8 +59,8 @@ private:
 
     ShellServices services_;
     WindowPermissions permissions_;
-    QThreadPool secretPool_;  // one thread: store calls keep their order
-    QThreadPool workPool_;    // machine names, starting the opener
+    std::unique_ptr<SecretCallQueue> secretCalls_;  // one at a time: store calls keep their order
+    QThreadPool workPool_;                          // machine names, starting the opener
 };
 
 } // namespace vl::shell

@@ -5,10 +5,14 @@
 #include "shell/commands/capture_broker.h"
 #include "shell/commands/machine_names.h"
 #include "shell/commands/testing/fake_services.h"
+#include "shell/commands/secret_call_queue.h"
+#include "shell/commands/secret_commands.h"
 #include "shell/commands/testing/memory_secret_store.h"
+#include "shell/commands/testing/stuck_secret_store.h"
 #include "shell/commands/update_state.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,15 +38,19 @@ QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> items) {
 
 class ShellHostTest : public ::testing::Test {
 protected:
-    ShellHostTest() {
+    ShellHostTest() { host = makeHost(secrets); }
+
+    // A host over `store`; credential-store deadlines on `timers` (Qt timers when null).
+    std::unique_ptr<ShellHost> makeHost(std::shared_ptr<vl::shell::SecretStore> store, vl::TimerFactory* timers = nullptr) {
         vl::shell::ShellServices services;
-        services.secrets = secrets;
+        services.secrets = std::move(store);
         services.machineNames = std::make_shared<vl::shell::testing::FixedMachineNames>(
             QStringLiteral("Bàn GV 3.local"), QStringLiteral("lab-07"));
         services.linkOpener = opener;
         services.updates = updates;
         services.capture = &broker;
-        host = std::make_unique<ShellHost>(std::move(services));
+        services.timers = timers;
+        return std::make_unique<ShellHost>(std::move(services));
     }
 
     struct Reply {
@@ -185,6 +193,8 @@ TEST_F(ShellHostTest, WindowWithoutPermissionRunsNothing) {
     std::vector<CaptureDecision> decisions;
     broker.request(QUrl(QStringLiteral("velinora://localhost")), [&](CaptureDecision d) { decisions.push_back(d); });
     EXPECT_TRUE(decisions.empty());  // no surface choice was left
+    time.advance(1'500);  // answered while `decisions` is still there (the broker outlives it)
+    EXPECT_EQ(decisions, std::vector<CaptureDecision>{CaptureDecision::ScreenPicker});
 }
 
 TEST_F(ShellHostTest, GrantedWindowRunsWhatItWasGrantedUntilItCloses) {
@@ -291,6 +301,61 @@ TEST_F(ShellHostTest, MissingReplyCallbackIsHarmless) {
     host.reset();  // waits for the worker; the dropped reply goes nowhere
     QCoreApplication::processEvents();
     EXPECT_EQ(secrets->entries().value(QStringLiteral("device-key")), QStringLiteral("k"));
+}
+
+// The credential store stops answering (an unlock prompt left open, a hung credential service).
+class ShellHostStuckStoreTest : public ShellHostTest {
+protected:
+    ShellHostStuckStoreTest() { host = makeHost(stuck, &time); }
+    ~ShellHostStuckStoreTest() override { stuck->release(); }
+
+    std::shared_ptr<vl::shell::testing::StuckSecretStore> stuck =
+        std::make_shared<vl::shell::testing::StuckSecretStore>();
+};
+
+TEST_F(ShellHostStuckStoreTest, EveryCallIsAnsweredByItsDeadlineAndNoneRunsBehindItsCallersBack) {
+    using vl::shell::kSecretCallDeadlineMs;
+    auto first = send(kMain, QStringLiteral("secret_get"), obj({{"name", "session-token"}}));
+    ASSERT_TRUE(stuck->waitForCalls(1));
+    time.advance(kSecretCallDeadlineMs / 2);
+    auto second = send(kMain, QStringLiteral("secret_get"), obj({{"name", "device-key"}}));
+    auto write = send(kMain, QStringLiteral("secret_set"), obj({{"name", "session-token"}, {"value", "tok-2"}}));
+
+    time.advance(kSecretCallDeadlineMs / 2);
+    EXPECT_EQ(first->count, 1);
+    EXPECT_EQ(first->result.error, vl::shell::secretStoreTimeoutText());
+    EXPECT_EQ(second->count, 0);  // each call has its own deadline, from when it was asked
+    time.advance(kSecretCallDeadlineMs / 2);
+    settle();  // each answered once, on the UI thread
+    EXPECT_EQ(second->result.error, vl::shell::secretStoreTimeoutText());
+    EXPECT_EQ(write->result.error, vl::shell::secretStoreTimeoutText());
+
+    // The store comes back: the stuck call's late answer goes nowhere, and the calls already
+    // answered with the error are not run (the write reported as failed never happens).
+    stuck->release();
+    auto after = send(kMain, QStringLiteral("secret_get"), obj({{"name", "session-token"}}));
+    settle();
+    EXPECT_TRUE(after->result.ok());
+    EXPECT_TRUE(after->result.value.isNull());
+    EXPECT_EQ(stuck->calls(), 2);  // the stuck read and this one
+    EXPECT_TRUE(stuck->memory().entries().isEmpty());
+}
+
+TEST_F(ShellHostStuckStoreTest, DestroyingTheHostDoesNotWaitForAStuckCall) {
+    auto stuckRead = send(kMain, QStringLiteral("secret_get"), obj({{"name", "session-token"}}));
+    ASSERT_TRUE(stuck->waitForCalls(1));
+    time.advance(vl::shell::kSecretCallDeadlineMs);
+    ASSERT_EQ(stuckRead->count, 1);
+    send(kMain, QStringLiteral("secret_delete"), obj({{"name", "session-token"}}));  // queued behind it
+
+    QElapsedTimer quitting;
+    quitting.start();
+    host.reset();
+    // Quitting waits for nothing: well under the grace it gives calls that are still making progress.
+    EXPECT_LT(quitting.elapsed(), vl::shell::SecretCallQueue::kShutdownWaitMs);
+    stuck->release();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stuck->calls(), 1);  // the queued delete was dropped with the host
 }
 
 } // namespace

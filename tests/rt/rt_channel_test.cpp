@@ -146,5 +146,41 @@ TEST_F(RtChannelTest, MainTeacherPingsRightAfterWatch) {
     EXPECT_EQ(server.testControl().receivedTypes().mid(0, 2), (QStringList{"watch", "ping"}));
 }
 
+// A source that keeps each request for the test to answer (a credential read in progress).
+struct HeldSubprotocols {
+    SubprotocolSource source() {
+        return [this](SubprotocolAnswer answer) { held.push_back(std::move(answer)); };
+    }
+    std::vector<SubprotocolAnswer> held;
+};
+
+TEST_F(RtChannelTest, AHeldSubprotocolAnswerConnectsWhenItArrives) {
+    HeldSubprotocols subprotocols;
+    ThreadedRtLink held(QUrl(QStringLiteral("ws://127.0.0.1:%1/edu/ws").arg(http.serverPort())),
+                        subprotocols.source(), workerRandom);
+    held.watch("s1");
+    held.start();
+    ASSERT_TRUE(RawHttpClient::waitUntil([&] { return subprotocols.held.size() == 1; }));
+    EXPECT_EQ(server.connectionCount(), 0);
+    subprotocols.held[0](QStringList{"bearer.teacher-token", "velinora.rt.v1"});
+    ASSERT_TRUE(RawHttpClient::waitUntil([&] { return server.watchers("s1") == QStringList{"t1"}; }));
+}
+
+TEST_F(RtChannelTest, AnAnswerArrivingAfterTheLinkIsGoneIsDropped) {
+    // The window rebuilt its session while the credential read was under way: the read answers
+    // into a link (and a worker) that no longer exist.
+    HeldSubprotocols subprotocols;
+    auto held = std::make_unique<ThreadedRtLink>(QUrl(QStringLiteral("ws://127.0.0.1:%1/edu/ws").arg(http.serverPort())),
+                                                 subprotocols.source(), workerRandom);
+    held->watch("s1");
+    held->start();
+    ASSERT_TRUE(RawHttpClient::waitUntil([&] { return subprotocols.held.size() == 1; }));
+    held.reset();
+    subprotocols.held[0](QStringList{"bearer.teacher-token", "velinora.rt.v1"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_TRUE(server.watchers("s1").isEmpty());
+}
+
 } // namespace
 } // namespace vl::rt

@@ -1,7 +1,6 @@
 #include "rt/rt_subprotocols.h"
 
 #include "app/bridge/bridge.h"
-#include "app/bridge/rt_subprotocols_source.h"
 #include "app/bridge/session_token.h"
 #include "app/bridge/testing/capture.h"
 #include "app/bridge/testing/log_capture.h"
@@ -66,50 +65,6 @@ TEST(RtSubprotocols, AnUnusableTokenIsNeverSentAndNeverLogged) {
     time.advance(time.msToNextTimer());
     ASSERT_EQ(sockets.count(), 1);
     EXPECT_EQ(sockets.last().subprotocols, (QStringList{"bearer.good-token", "velinora.rt.v1"}));
-}
-
-TEST(RtSubprotocols, FromTheWindowsBridge) {
-    struct Case {
-        const char* name;
-        std::optional<QString> token;  // none: nothing stored
-        bool storeFails;
-        std::optional<QStringList> list;
-    };
-    const Case cases[] = {
-        {"stored token", QString("tok-1.2_3"), false, QStringList{"bearer.tok-1.2_3", "velinora.rt.v1"}},
-        {"no token stored", std::nullopt, false, QStringList{"velinora.rt.v1"}},
-        {"unusable token", QString("tok with space"), false, std::nullopt},
-        {"store cannot be read", QString("tok-1"), true, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        bridge::testing::FakeInvoker shell;
-        if (c.token) shell.secrets.insert(QString::fromLatin1(bridge::kSessionTokenSecret), *c.token);
-        if (c.storeFails) shell.fail("secret_get", "the keyring is locked");
-        bridge::testing::LogCapture log;
-        auto owned = std::make_unique<bridge::Bridge>([&] {
-            bridge::BridgeConfig config;
-            config.invoker = &shell;
-            config.windowLabel = "main";
-            config.settingsPath = dir.filePath("settings.ini");
-            return config;
-        }());
-        const SubprotocolSource source = bridge::rtSubprotocolsFrom(*owned);
-        std::optional<std::optional<QStringList>> answered;
-        source([&](std::optional<QStringList> list) { answered = std::move(list); });
-        bridge::testing::settle(shell);
-        ASSERT_TRUE(answered);
-        EXPECT_EQ(*answered, c.list);
-        EXPECT_FALSE(log.text().contains("space"));
-
-        // Once the bridge is gone, no list.
-        owned.reset();
-        answered.reset();
-        source([&](std::optional<QStringList> list) { answered = std::move(list); });
-        ASSERT_TRUE(answered);
-        EXPECT_EQ(*answered, std::nullopt);
-    }
 }
 
 } // namespace

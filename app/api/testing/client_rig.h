@@ -31,7 +31,7 @@ struct ClientRig {
     vl::testing::FakeTime time;
     bridge::DeviceKeyStore deviceKeys{random};
     bridge::Bridge bridge{bridgeConfig()};
-    SessionCredentials credentials{bridge};
+    SessionCredentials credentials{bridge, time};  // its read bound runs on the fake time
     FakeTransport transport;
 };
 
