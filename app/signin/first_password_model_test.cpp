@@ -70,6 +70,21 @@ TEST_F(FirstPasswordModelTest, GreetsTheAccountAndListsTheRulesAsTyped) {
     EXPECT_TRUE(model->newPasswordError().isEmpty());
 }
 
+TEST_F(FirstPasswordModelTest, AnUnknownNameListsNoNameRule) {
+    frame::PendingSignIn pending = *store.pending();
+    pending.fullName.clear();
+    store.setPending(pending);
+    auto model = make();
+    QStringList lines;
+    for (const QVariant& rule : model->rules()) lines << rule.toMap()["text"].toString();
+    EXPECT_EQ(lines, (QStringList{text("password.length"), text("password.mix"), text("password.slip")}));
+    model->setNewPassword("Hoa-Sen-2024");
+    model->setConfirm("Hoa-Sen-2024");
+    model->submit();
+    EXPECT_TRUE(model->newPasswordError().isEmpty());
+    EXPECT_TRUE(model->busy());
+}
+
 TEST_F(FirstPasswordModelTest, EachUnmetRuleShowsItsFixFromTheFirstSubmitOn) {
     struct Case {
         const char* password;
