@@ -218,6 +218,22 @@ TEST_F(SignInModelTest, EmptyFieldsAreNamedInOrder) {
     EXPECT_TRUE(model->codeHintIsError());
 }
 
+TEST_F(SignInModelTest, BothEmptyFieldsAreMarkedAndTheFirstTakesFocus) {
+    auto model = make("demo");
+    flush();
+    answerLookup(school("demo", "Demo"));
+    model->setUsername("   ");  // blank counts as empty
+    model->submit();
+    EXPECT_EQ(model->usernameError(), text("signIn.usernameEmpty"));
+    EXPECT_EQ(model->passwordError(), text("signIn.passwordEmpty"));
+    EXPECT_EQ(focus, QStringList{"username"});
+    // Each mark goes with its own field's typing.
+    model->setPassword("x");
+    EXPECT_TRUE(model->passwordError().isEmpty());
+    EXPECT_EQ(model->usernameError(), text("signIn.usernameEmpty"));
+    EXPECT_EQ(transport.sent().size(), 1u);  // only the lookup
+}
+
 TEST_F(SignInModelTest, SendsTheLoginInputOnceAndSignsIn) {
     store.setReturnTo(QString("/lop/abc"));
     store.setDraftUsername("huong.nguyen");
