@@ -354,7 +354,8 @@ void SignInModel::onLogin(const api::ApiResult& result) {
             if (alive.expired()) return;
             busy_ = false;
             if (!stored) {
-                setAlert(QStringLiteral("signIn.serverTitle"), QStringLiteral("signIn.typedKept"), true);
+                // The school took the sign-in; only this machine's credential store let it down.
+                setAlert(QStringLiteral("signIn.notKeptTitle"), QStringLiteral("signIn.notKeptText"));
                 emit changed();
                 return;
             }
