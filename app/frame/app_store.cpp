@@ -75,6 +75,7 @@ void AppStore::clearSignIn() {
     setPending(std::nullopt);
     setDeviceLimit(std::nullopt);
     setDraftUsername(QString());
+    setNotice(std::nullopt);     // a notice about the previous ticket must not greet the next account
     setSignedOut(std::nullopt);  // deletes the note
 }
 

@@ -117,9 +117,9 @@ public:
     QString draftUsername() const { return draftUsername_; }
     void setDraftUsername(const QString& name);
 
-    // Sign-out and session loss: clears the sign-in data (ticket, device limit, typed user name),
-    // the signed-out reason and the address to reopen, and deletes the signed-out note. The next
-    // account must not land on the previous user's route.
+    // Sign-out and session loss: clears the sign-in data (ticket, device limit, typed user name,
+    // sign-in notice), the signed-out reason and the address to reopen, and deletes the signed-out
+    // note. The next account must not land on the previous user's route.
     void reset();
     // Sign-in completed: as reset(), but the address to reopen is kept, so the home route can
     // take the user where they were going.

@@ -110,12 +110,12 @@ TEST(AppStore, ResetClearsSignInDataAndTheAddressToReopen) {
         EXPECT_FALSE(store.deviceLimit());
         EXPECT_TRUE(store.draftUsername().isEmpty());
         EXPECT_FALSE(store.signedOut());
+        EXPECT_FALSE(store.notice()) << "the expired device choice belonged to the previous sign-in";
         EXPECT_EQ(note.stored, std::nullopt) << "the note is deleted";
         // Sign-out and session loss forget where the previous user was going; sign-in keeps it
         // so the home route can reopen it.
         EXPECT_EQ(store.returnTo().has_value(), forSignIn);
         // Untouched by reset.
-        EXPECT_TRUE(store.notice());
         EXPECT_TRUE(store.flash());
         EXPECT_TRUE(store.entered());
         EXPECT_EQ(store.schoolName(), QStringLiteral("THPT Chu Văn An"));

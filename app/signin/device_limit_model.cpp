@@ -46,7 +46,7 @@ QVariantList DeviceLimitModel::devices() const {
 }
 
 void DeviceLimitModel::choose(const QString& deviceId) {
-    if (busy_ || deviceId == chosenId_) return;
+    if (busy_ || ticketUsed_ || deviceId == chosenId_) return;
     const bool known = std::any_of(rows_.begin(), rows_.end(), [&](const DeviceRow& row) { return row.id == deviceId; });
     if (!known) return;
     chosenId_ = deviceId;
@@ -56,7 +56,7 @@ void DeviceLimitModel::choose(const QString& deviceId) {
 }
 
 void DeviceLimitModel::submit() {
-    if (busy_ || ticket_.isEmpty() || !setup_.api) return;
+    if (busy_ || ticketUsed_ || ticket_.isEmpty() || !setup_.api) return;
     alertTitle_.clear();
     alertText_.clear();
     if (chosenId_.isEmpty()) {
@@ -85,11 +85,17 @@ void DeviceLimitModel::onAnswer(const api::ApiResult& result) {
         std::weak_ptr<bool> alive = alive_;
         storeSessionToken(setup_.hooks, answer.value(QStringLiteral("sessionToken")).toString(), [this, alive](bool stored) {
             if (alive.expired()) return;
+            busy_ = false;
             if (!stored) {
-                fail();
+                // The other machine is signed out and the ticket spent; only this machine's
+                // credential store let the session down. The way on is signing in again.
+                ticketUsed_ = true;
+                if (setup_.store) setup_.store->setDeviceLimit(std::nullopt);
+                alertTitle_ = t(QStringLiteral("deviceLimit.notKeptTitle"));
+                alertText_ = t(QStringLiteral("deviceLimit.notKeptText"));
+                emit changed();
                 return;
             }
-            busy_ = false;
             emit changed();
             openWithNewSession(setup_.hooks, setup_.store);
         });

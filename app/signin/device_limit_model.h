@@ -48,6 +48,9 @@ class DeviceLimitModel : public QObject {
     Q_PROPERTY(bool listChanged READ listChanged NOTIFY changed)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY changed)
     Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
+    // The other machine was signed out with the ticket, but this machine could not keep the
+    // sign-in: the list is done with, and the alert offers "Về trang đăng nhập" (back()).
+    Q_PROPERTY(bool ticketUsed READ ticketUsed NOTIFY changed)
     // The school banner: the store's school, else the screen's hero title.
     Q_PROPERTY(vl::signin::SchoolBannerModel* schoolBanner READ schoolBanner CONSTANT)
 public:
@@ -67,6 +70,7 @@ public:
     bool listChanged() const { return listChanged_; }
     QString alertTitle() const { return alertTitle_; }
     QString alertText() const { return alertText_; }
+    bool ticketUsed() const { return ticketUsed_; }
     SchoolBannerModel* schoolBanner() const { return schoolBanner_; }
 
     Q_INVOKABLE void choose(const QString& deviceId);
@@ -100,6 +104,7 @@ private:
     bool listChanged_ = false;
     QString alertTitle_;
     QString alertText_;
+    bool ticketUsed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

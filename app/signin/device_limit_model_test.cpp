@@ -91,6 +91,32 @@ TEST_F(DeviceLimitModelTest, SigningTheChosenDeviceOutOpensMyDay) {
     EXPECT_TRUE(store.draftUsername().isEmpty());
 }
 
+TEST_F(DeviceLimitModelTest, AnOtherMachineSignedOutButThisOneNotKeptSendsBackToSignIn) {
+    tokenStored = false;  // the keyring is locked
+    auto model = make();
+    model->choose("b");
+    model->submit();
+    flush();
+    answer({{"status", "OK"}, {"sessionToken", "tok-3"}});
+    EXPECT_EQ(storedTokens, QStringList{"tok-3"});
+    EXPECT_TRUE(routes.isEmpty());
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(model->alertTitle(), text("deviceLimit.notKeptTitle"));
+    EXPECT_EQ(model->alertText(), text("deviceLimit.notKeptText"));
+    EXPECT_TRUE(model->ticketUsed()) << "the alert offers the way back to sign-in";
+    EXPECT_FALSE(store.deviceLimit()) << "the ticket is used up";
+
+    // The used ticket is not sent again; the way on is signing in again.
+    model->choose("a");
+    model->submit();
+    flush();
+    EXPECT_EQ(transport.sent().size(), 1u);
+    EXPECT_EQ(model->alertTitle(), text("deviceLimit.notKeptTitle"));
+    model->back();
+    EXPECT_EQ(routes, QStringList{"/dang-nhap"});
+    EXPECT_EQ(store.draftUsername(), "huong");
+}
+
 TEST_F(DeviceLimitModelTest, ARaceReplacesTheListAndAsksAgain) {
     auto model = make();
     QSignalSpy replaced(model.get(), &DeviceLimitModel::listReplaced);

@@ -81,7 +81,7 @@ void FirstPasswordModel::showFieldError(const QString& message) {
 }
 
 void FirstPasswordModel::submit() {
-    if (busy_ || !pending_ || !setup_.api) return;
+    if (busy_ || !pending_ || ticketUsed_ || !setup_.api) return;
     submitted_ = true;
     serverError_.clear();
     confirmError_.clear();
@@ -126,7 +126,11 @@ void FirstPasswordModel::onAnswer(const api::ApiResult& result) {
             if (alive.expired()) return;
             busy_ = false;
             if (!stored) {
-                setAlert(t(QStringLiteral("signIn.serverTitle")), t(QStringLiteral("signIn.typedKept")), false);
+                // The school saved the new password and spent the ticket; only this machine's
+                // credential store let the session down. The way on is signing in with the new password.
+                ticketUsed_ = true;
+                if (setup_.store) setup_.store->setPending(std::nullopt);
+                setAlert(t(QStringLiteral("firstPassword.notKeptTitle")), t(QStringLiteral("firstPassword.notKeptText")), true);
                 emit changed();
                 return;
             }

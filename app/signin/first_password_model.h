@@ -45,6 +45,9 @@ class FirstPasswordModel : public QObject {
     Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
     // The alert offers "Về trang đăng nhập" (the ticket ran out or was used).
     Q_PROPERTY(bool alertBackToSignIn READ alertBackToSignIn NOTIFY changed)
+    // The ticket was spent on a password this machine then could not keep the sign-in of: the
+    // form is done with, only going back to sign-in is left.
+    Q_PROPERTY(bool ticketUsed READ ticketUsed NOTIFY changed)
     // The school banner: the store's school, else the screen's hero title.
     Q_PROPERTY(vl::signin::SchoolBannerModel* schoolBanner READ schoolBanner CONSTANT)
 public:
@@ -64,6 +67,7 @@ public:
     QString alertTitle() const { return alertTitle_; }
     QString alertText() const { return alertText_; }
     bool alertBackToSignIn() const { return alertBack_; }
+    bool ticketUsed() const { return ticketUsed_; }
     SchoolBannerModel* schoolBanner() const { return schoolBanner_; }
 
     Q_INVOKABLE void setNewPassword(const QString& password);
@@ -99,6 +103,7 @@ private:
     QString alertTitle_;
     QString alertText_;
     bool alertBack_ = false;
+    bool ticketUsed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

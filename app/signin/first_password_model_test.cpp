@@ -70,6 +70,21 @@ TEST_F(FirstPasswordModelTest, GreetsTheAccountAndListsTheRulesAsTyped) {
     EXPECT_TRUE(model->newPasswordError().isEmpty());
 }
 
+TEST_F(FirstPasswordModelTest, AnUnknownNameListsNoNameRule) {
+    frame::PendingSignIn pending = *store.pending();
+    pending.fullName.clear();
+    store.setPending(pending);
+    auto model = make();
+    QStringList lines;
+    for (const QVariant& rule : model->rules()) lines << rule.toMap()["text"].toString();
+    EXPECT_EQ(lines, (QStringList{text("password.length"), text("password.mix"), text("password.slip")}));
+    model->setNewPassword("Hoa-Sen-2024");
+    model->setConfirm("Hoa-Sen-2024");
+    model->submit();
+    EXPECT_TRUE(model->newPasswordError().isEmpty());
+    EXPECT_TRUE(model->busy());
+}
+
 TEST_F(FirstPasswordModelTest, EachUnmetRuleShowsItsFixFromTheFirstSubmitOn) {
     struct Case {
         const char* password;
@@ -139,14 +154,28 @@ TEST_F(FirstPasswordModelTest, AValidPasswordIsSavedAndMyDayOpens) {
     EXPECT_EQ(store.flash()->title, QString::fromUtf8("Đã lưu mật khẩu mới — nhớ ghi vào sổ."));
 }
 
-TEST_F(FirstPasswordModelTest, AnUnstoredTokenStaysOnTheScreen) {
-    tokenStored = false;
+TEST_F(FirstPasswordModelTest, ASavedPasswordTheMachineCouldNotKeepSendsBackToSignIn) {
+    tokenStored = false;  // the keyring is locked
     auto model = sent();
     answer({{"status", "OK"}, {"sessionToken", "tok-7"}});
+    EXPECT_EQ(storedTokens, QStringList{"tok-7"});
     EXPECT_TRUE(routes.isEmpty());
-    EXPECT_EQ(model->alertTitle(), text("signIn.serverTitle"));
-    EXPECT_TRUE(store.pending());
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(model->alertTitle(), text("firstPassword.notKeptTitle"));
+    EXPECT_EQ(model->alertText(), text("firstPassword.notKeptText"));
+    EXPECT_TRUE(model->alertBackToSignIn());
+    EXPECT_TRUE(model->ticketUsed());
+    EXPECT_FALSE(store.pending()) << "the ticket is used up";
     EXPECT_FALSE(store.flash());
+
+    // Another press cannot use the ticket again; the way on is signing in with the new password.
+    model->submit();
+    flush();
+    EXPECT_EQ(transport.sent().size(), 1u);
+    EXPECT_EQ(model->alertTitle(), text("firstPassword.notKeptTitle"));
+    model->backToSignIn();
+    EXPECT_EQ(routes, QStringList{"/dang-nhap"});
+    EXPECT_EQ(store.draftUsername(), "Mat.Nguyen");
 }
 
 TEST_F(FirstPasswordModelTest, DeviceLimitMovesTheTicketOn) {

@@ -29,8 +29,10 @@ QList<RuleCheck> checkPassword(const PasswordRulesInput& input, const QString& p
     const PasswordNameParts names = passwordNameParts(input.fullName);
     checks.append({PasswordRule::Length, passwordLength(password) >= kAdultPasswordMinLength});
     checks.append({PasswordRule::Mix, hasAdultMix(password)});
-    checks.append({PasswordRule::Name,
-                   !containsNamePart(password, names.family) && !containsNamePart(password, names.given)});
+    // Without a known name there is nothing to keep out of the password, and no line to show.
+    if (!names.given.isEmpty())
+        checks.append({PasswordRule::Name,
+                       !containsNamePart(password, names.family) && !containsNamePart(password, names.given)});
     checks.append({PasswordRule::Slip, slipMet});
     return checks;
 }

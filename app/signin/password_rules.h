@@ -14,7 +14,7 @@ namespace vl::signin {
 enum class PasswordRule {
     Length,  // adults: at least 10 characters; students: at least 8 (code points, not UTF-16 units)
     Mix,     // adults: an upper-case letter, a lower-case letter and a digit 0–9; students: a letter and a digit
-    Name,    // adults only: neither the family name nor the given name
+    Name,    // adults only, when the name is known: neither the family name nor the given name
     Slip,    // not empty and not the slip password (compared through slipPasswordDigest)
 };
 

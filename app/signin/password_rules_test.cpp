@@ -101,6 +101,19 @@ TEST(PasswordRules, AnAccountWithoutKindTakesTheAdultRules) {
     EXPECT_EQ(metFlags(checks), (QList<bool>{true, true, false, true}));
 }
 
+TEST(PasswordRules, WithoutAKnownNameThereIsNoNameRule) {
+    // Names that leave no letters to check: nothing to refuse, and nothing to list.
+    for (const char* fullName : {"", "   ", "(?) 2"}) {
+        SCOPED_TRACE(fullName);
+        const QList<RuleCheck> checks =
+            checkPassword({QString("TEACHER"), QString::fromUtf8(fullName), slipPasswordDigest("x")}, "Hoa-Sen-2024");
+        ASSERT_EQ(checks.size(), 3);
+        EXPECT_EQ(checks[0].rule, PasswordRule::Length);
+        EXPECT_EQ(checks[1].rule, PasswordRule::Mix);
+        EXPECT_EQ(checks[2].rule, PasswordRule::Slip);
+    }
+}
+
 TEST(PasswordRules, StudentRulesHaveNoNameRule) {
     struct Case {
         const char* why;

@@ -276,16 +276,14 @@ void SignInModel::submit() {
         goToStep(1, QStringLiteral("code"));
         return;
     }
-    if (username_.trimmed().isEmpty()) {
-        usernameError_ = t(QStringLiteral("signIn.usernameEmpty"));
+    // Every empty field is marked; the first of them takes the focus.
+    const bool noUsername = username_.trimmed().isEmpty();
+    const bool noPassword = password_.isEmpty();
+    if (noUsername) usernameError_ = t(QStringLiteral("signIn.usernameEmpty"));
+    if (noPassword) passwordError_ = t(QStringLiteral("signIn.passwordEmpty"));
+    if (noUsername || noPassword) {
         emit changed();
-        emit focusRequested(QStringLiteral("username"));
-        return;
-    }
-    if (password_.isEmpty()) {
-        passwordError_ = t(QStringLiteral("signIn.passwordEmpty"));
-        emit changed();
-        emit focusRequested(QStringLiteral("password"));
+        emit focusRequested(noUsername ? QStringLiteral("username") : QStringLiteral("password"));
         return;
     }
     // The previous user's reason must not come back.
@@ -356,7 +354,8 @@ void SignInModel::onLogin(const api::ApiResult& result) {
             if (alive.expired()) return;
             busy_ = false;
             if (!stored) {
-                setAlert(QStringLiteral("signIn.serverTitle"), QStringLiteral("signIn.typedKept"), true);
+                // The school took the sign-in; only this machine's credential store let it down.
+                setAlert(QStringLiteral("signIn.notKeptTitle"), QStringLiteral("signIn.notKeptText"));
                 emit changed();
                 return;
             }

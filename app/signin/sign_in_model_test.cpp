@@ -37,7 +37,7 @@ protected:
         setup.hooks.deviceInfo = [](auto done) { done("MACOS", QString::fromUtf8("Máy của Hương")); };
         setup.hooks.storeToken = [this](const QString& token, auto done) {
             storedTokens << token;
-            done(true);
+            done(tokenStored);
         };
         setup.hooks.rememberSchool = [this](const QString& code, const QString& name, const QString&) {
             remembered << code + "|" + name;
@@ -75,6 +75,7 @@ protected:
     QStringList storedTokens, remembered, routes, focus, opened;
     bool appOpens = true;
     bool withOpener = true;
+    bool tokenStored = true;  // what the credential store answers
     std::optional<QString> cachedReason;
     int forgotten = 0;
 };
@@ -218,6 +219,22 @@ TEST_F(SignInModelTest, EmptyFieldsAreNamedInOrder) {
     EXPECT_TRUE(model->codeHintIsError());
 }
 
+TEST_F(SignInModelTest, BothEmptyFieldsAreMarkedAndTheFirstTakesFocus) {
+    auto model = make("demo");
+    flush();
+    answerLookup(school("demo", "Demo"));
+    model->setUsername("   ");  // blank counts as empty
+    model->submit();
+    EXPECT_EQ(model->usernameError(), text("signIn.usernameEmpty"));
+    EXPECT_EQ(model->passwordError(), text("signIn.passwordEmpty"));
+    EXPECT_EQ(focus, QStringList{"username"});
+    // Each mark goes with its own field's typing.
+    model->setPassword("x");
+    EXPECT_TRUE(model->passwordError().isEmpty());
+    EXPECT_EQ(model->usernameError(), text("signIn.usernameEmpty"));
+    EXPECT_EQ(transport.sent().size(), 1u);  // only the lookup
+}
+
 TEST_F(SignInModelTest, SendsTheLoginInputOnceAndSignsIn) {
     store.setReturnTo(QString("/lop/abc"));
     store.setDraftUsername("huong.nguyen");
@@ -245,6 +262,30 @@ TEST_F(SignInModelTest, SendsTheLoginInputOnceAndSignsIn) {
     EXPECT_EQ(store.returnTo(), std::optional<QString>("/lop/abc"));
     EXPECT_TRUE(store.draftUsername().isEmpty());
     EXPECT_FALSE(model->busy());
+}
+
+TEST_F(SignInModelTest, AnAcceptedSignInTheMachineCouldNotKeepSaysSoAndSignsInOnTheNextPress) {
+    store.setReturnTo(QString("/lop/abc"));
+    tokenStored = false;  // the keyring is locked
+    auto model = readyToSubmit();
+    model->submit();
+    answerLogin({{"status", "OK"}, {"sessionToken", "tok-9"}});
+    EXPECT_EQ(storedTokens, QStringList{"tok-9"});
+    EXPECT_EQ(model->alertTitle(), text("signIn.notKeptTitle"));
+    EXPECT_EQ(model->alertText(), text("signIn.notKeptText"));
+    EXPECT_FALSE(model->alertRetry()) << "the text names the button to press";
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(model->username(), "  Huong.Nguyen ");
+    EXPECT_TRUE(routes.isEmpty());
+    EXPECT_EQ(store.returnTo(), std::optional<QString>("/lop/abc"));
+
+    // Unlocked: "Đăng nhập" again signs in.
+    tokenStored = true;
+    model->submit();
+    EXPECT_TRUE(model->alertTitle().isEmpty());
+    answerLogin({{"status", "OK"}, {"sessionToken", "tok-10"}});
+    EXPECT_EQ(storedTokens, (QStringList{"tok-9", "tok-10"}));
+    EXPECT_EQ(routes, QStringList{"/"});
 }
 
 TEST_F(SignInModelTest, TicketStatusesLeadToTheirScreens) {

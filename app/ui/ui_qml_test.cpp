@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -91,6 +92,59 @@ INSTANTIATE_TEST_SUITE_P(
         ComponentCase{"ToastHost", "ToastHost { anchors.fill: parent; queue: ToastQueue {} }"},
         ComponentCase{"GalleryScreen", "GalleryScreen { anchors.fill: parent }"}),
     [](const ::testing::TestParamInfo<ComponentCase>& info) { return std::string(info.param.name); });
+
+// Images load off the thread: waits for the outcome of `image`'s load, if one is running.
+void waitForImage(QQuickItem* image) {
+    constexpr int kLoading = 2;  // Image.Loading
+    if (image->property("status").toInt() != kLoading) return;
+    QSignalSpy status(image, SIGNAL(statusChanged(QQuickImageBase::Status)));
+    while (image->property("status").toInt() == kLoading && status.wait(5000)) {
+    }
+}
+
+// A row's leading image shows once loaded; none, one still loading or one that fails leaves the
+// icon (or the initials) in its place.
+TEST(UiListRow, LeadingImageFallsBackToTheIcon) {
+    loadFonts();
+    QQmlEngine engine;
+    installImageProviders(engine);
+    const QString logo = QStringLiteral("qrc:/qt-project.org/imports/Velinora/Ui/logo-mark.svg");
+    const QString missing = QUrl::fromLocalFile(QStringLiteral("/nonexistent/velinora/logo.png")).toString();
+    const struct {
+        const char* why;
+        QString source;
+        const char* initials;
+        bool imageShown;
+    } cases[] = {
+        {"no image", QString(), "", false},
+        {"loaded", logo, "", true},
+        {"failed", missing, "", false},
+        {"failed, with initials", missing, "NH", false},
+        {"loaded over initials", logo, "NH", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WarningLog log;
+        QQmlComponent component(&engine);
+        component.setData(wrap("ListRow { objectName: \"row\"; width: 400; title: \"Trường Demo\"; iconName: \"graduation-cap\" }"),
+                          QUrl::fromLocalFile(QStringLiteral("/inline/list_row.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_NE(root, nullptr) << qPrintable(component.errorString());
+        auto* row = root->findChild<QQuickItem*>(QStringLiteral("row"));
+        ASSERT_NE(row, nullptr);
+        row->setProperty("initials", QString::fromUtf8(c.initials));
+        row->setProperty("imageSource", c.source);
+        auto* image = row->findChild<QQuickItem*>(QStringLiteral("listRow.image"));
+        auto* icon = row->findChild<QQuickItem*>(QStringLiteral("listRow.icon"));
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(icon, nullptr);
+        waitForImage(image);
+        EXPECT_EQ(image->isVisible(), c.imageShown);
+        EXPECT_EQ(icon->isVisible(), !c.imageShown && !*c.initials);
+        const QStringList warnings = log.take();
+        if (c.source != missing) EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(u'\n'));
+    }
+}
 
 TEST(UiTheme, ReducedMotionZeroesEveryDuration) {
     QQmlEngine engine;

@@ -24,6 +24,7 @@ Rectangle {
         target: screen.model
         function onFocusRequested(field) { if (field === "device0") Qt.callLater(screen.focusFirstDevice) }
     }
+    // The screen opens on its title.
     Component.onCompleted: Qt.callLater(function() { title.forceActiveFocus() })
 
     RowLayout {
@@ -47,14 +48,11 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: Theme.space8
-                UiText {
+                FormTitle {
                     id: title
                     objectName: "deviceLimit.title"
                     Layout.fillWidth: true
                     text: screen.model.title
-                    variant: "headline"
-                    focus: true
-                    Accessible.role: Accessible.Heading
                 }
                 UiText {
                     Layout.fillWidth: true
@@ -138,6 +136,7 @@ Rectangle {
                             title: deviceRow.modelData.title
                             note: deviceRow.modelData.note
                             tablet: deviceRow.modelData.tablet
+                            enabled: !screen.model.ticketUsed
                             selected: screen.model.chosenId === deviceRow.modelData.id
                             signingOut: deviceRow.selected && screen.model.busy
                             signingOutText: screen.texts.t("deviceLimit.rowBusy")
@@ -172,6 +171,7 @@ Rectangle {
                     objectName: "deviceLimit.submit"
                     Layout.fillWidth: true
                     text: screen.texts.t("deviceLimit.submit")
+                    enabled: !screen.model.ticketUsed
                     busy: screen.model.busy
                     busyText: screen.texts.t("deviceLimit.submitBusy")
                     onClicked: screen.model.submit()
@@ -187,13 +187,24 @@ Rectangle {
             }
 
             // Alerts sit after the buttons, so showing them does not move the list.
-            Banner {
-                objectName: "deviceLimit.alert"
+            ColumnLayout {
                 Layout.fillWidth: true
                 visible: screen.model.alertTitle.length > 0
-                kind: "danger"
-                title: screen.model.alertTitle
-                text: screen.model.alertText
+                spacing: Theme.space12
+                Banner {
+                    objectName: "deviceLimit.alert"
+                    Layout.fillWidth: true
+                    kind: "danger"
+                    title: screen.model.alertTitle
+                    text: screen.model.alertText
+                }
+                SecondaryButton {
+                    objectName: "deviceLimit.backToSignIn"
+                    Layout.fillWidth: true
+                    visible: screen.model.ticketUsed
+                    text: screen.texts.t("deviceLimit.backToSignIn")
+                    onClicked: screen.model.back()
+                }
             }
             UiText {
                 objectName: "deviceLimit.help"

@@ -23,7 +23,8 @@ Rectangle {
         target: screen.model
         function onFocusRequested(field) { Qt.callLater(screen.focusField, field) }
     }
-    Component.onCompleted: Qt.callLater(focusField, "newPassword")
+    // The screen opens on its title.
+    Component.onCompleted: Qt.callLater(function() { title.forceActiveFocus() })
 
     RowLayout {
         anchors.fill: parent
@@ -46,12 +47,11 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: Theme.space8
-                UiText {
+                FormTitle {
+                    id: title
                     objectName: "firstPassword.title"
                     Layout.fillWidth: true
                     text: screen.model.title
-                    variant: "headline"
-                    Accessible.role: Accessible.Heading
                 }
                 UiText {
                     Layout.fillWidth: true
@@ -80,7 +80,7 @@ Rectangle {
                     label: screen.texts.t("firstPassword.newPassword")
                     password: true
                     errorText: screen.model.newPasswordError
-                    enabled: !screen.model.busy
+                    enabled: !screen.model.busy && !screen.model.ticketUsed
                     onTextChanged: screen.model.setNewPassword(text)
                     onAccepted: confirmField.input.forceActiveFocus()
                 }
@@ -126,7 +126,7 @@ Rectangle {
                     label: screen.texts.t("firstPassword.confirm")
                     password: true
                     errorText: screen.model.confirmError
-                    enabled: !screen.model.busy
+                    enabled: !screen.model.busy && !screen.model.ticketUsed
                     onTextChanged: screen.model.setConfirm(text)
                     onAccepted: screen.model.submit()
                 }
@@ -143,6 +143,7 @@ Rectangle {
                     objectName: "firstPassword.submit"
                     Layout.fillWidth: true
                     text: screen.texts.t("firstPassword.submit")
+                    enabled: !screen.model.ticketUsed
                     busy: screen.model.busy
                     busyText: screen.texts.t("saving")
                     onClicked: screen.model.submit()

@@ -17,12 +17,14 @@ Rectangle {
         if (field === "code") codeField.input.forceActiveFocus()
         else if (field === "username") usernameField.input.forceActiveFocus()
         else if (field === "password") passwordField.input.forceActiveFocus()
+        else if (field === "title") (screen.model.step === 1 ? schoolTitle : credentialsTitle).forceActiveFocus()
     }
     Connections {
         target: screen.model
         function onFocusRequested(field) { Qt.callLater(screen.focusField, field) }
     }
-    Component.onCompleted: Qt.callLater(focusField, model.step === 1 ? "code" : "username")
+    // The screen opens on the title of its step.
+    Component.onCompleted: Qt.callLater(focusField, "title")
 
     RowLayout {
         anchors.fill: parent
@@ -57,11 +59,10 @@ Rectangle {
 
                     ColumnLayout {
                         spacing: Theme.space8
-                        UiText {
+                        FormTitle {
+                            id: schoolTitle
                             objectName: "signIn.schoolTitle"
                             text: screen.texts.t("signIn.schoolTitle")
-                            variant: "headline"
-                            Accessible.role: Accessible.Heading
                         }
                         UiText {
                             text: screen.texts.t("signIn.schoolSubtitle")
@@ -87,6 +88,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 title: modelData.name
                                 subtitle: modelData.code
+                                imageSource: modelData.logoUrl
                                 iconName: "graduation-cap"
                                 onClicked: screen.model.chooseRecent(index)
                             }
@@ -179,11 +181,10 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: Theme.space16
 
-                    UiText {
+                    FormTitle {
+                        id: credentialsTitle
                         objectName: "signIn.title"
                         text: screen.texts.t("signIn.title")
-                        variant: "headline"
-                        Accessible.role: Accessible.Heading
                     }
                     TextField {
                         id: usernameField

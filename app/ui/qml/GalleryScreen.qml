@@ -226,6 +226,14 @@ Rectangle {
                                 Icon { name: "chevron-right"; size: 20; color: Theme.inkMuted }
                             }
                             ListRow {
+                                objectName: "gallery.rowImage"
+                                Layout.fillWidth: true
+                                title: "Trường Tiểu học Ngọc Lâm"
+                                subtitle: "Ảnh ở đầu hàng; chưa tải được thì hiện biểu tượng"
+                                imageSource: Qt.resolvedUrl("logo-mark.svg")
+                                iconName: "graduation-cap"
+                            }
+                            ListRow {
                                 objectName: "gallery.row4"
                                 Layout.fillWidth: true
                                 title: "Hàng bị tắt"

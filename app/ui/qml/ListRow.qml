@@ -1,15 +1,19 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import QtQuick.Window
 
-// One row of a list: a leading icon or avatar (initials), a title and subtitle, and trailing
-// content given as children. Hover, pressed, selected and keyboard focus each read clearly.
+// One row of a list: a leading image, icon or avatar (initials), a title and subtitle, and
+// trailing content given as children. The image (a school's logo, say) shows once it has loaded;
+// while it loads, when there is none or when it fails, the initials or the icon stand in for it.
+// Hover, pressed, selected and keyboard focus each read clearly.
 T.ItemDelegate {
     id: row
     property string title: ""
     property string subtitle: ""
     property string iconName: ""
     property string initials: ""
+    property string imageSource: ""
     property color avatarColor: Theme.accentSoft
     property bool selected: false
     default property alias trailing: trailingRow.data
@@ -41,15 +45,31 @@ T.ItemDelegate {
         spacing: row.spacing
 
         Rectangle {
-            visible: row.initials.length > 0 || row.iconName.length > 0
+            id: leading
+            readonly property bool imageShown: leadingImage.status === Image.Ready
+            visible: imageShown || row.initials.length > 0 || row.iconName.length > 0
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             Layout.alignment: Qt.AlignVCenter
             radius: row.initials.length > 0 ? 20 : Theme.radiusControl
-            color: row.initials.length > 0 ? row.avatarColor : (row.selected ? Theme.surface : Theme.canvas)
+            color: row.initials.length > 0 && !imageShown ? row.avatarColor : (row.selected ? Theme.surface : Theme.canvas)
+            Image {
+                id: leadingImage
+                objectName: "listRow.image"
+                anchors.fill: parent
+                anchors.margins: 4
+                visible: leading.imageShown
+                source: row.imageSource
+                sourceSize.width: Math.ceil(80 * Screen.devicePixelRatio)
+                sourceSize.height: Math.ceil(80 * Screen.devicePixelRatio)
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                smooth: true
+                Accessible.ignored: true
+            }
             Text {
                 anchors.centerIn: parent
-                visible: row.initials.length > 0
+                visible: row.initials.length > 0 && !leading.imageShown
                 text: row.initials
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
@@ -58,8 +78,9 @@ T.ItemDelegate {
                 color: Theme.ink
             }
             Icon {
+                objectName: "listRow.icon"
                 anchors.centerIn: parent
-                visible: row.initials.length === 0
+                visible: row.initials.length === 0 && !leading.imageShown
                 name: row.iconName
                 size: 22
                 color: row.selected ? Theme.accent : Theme.inkMuted
