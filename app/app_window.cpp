@@ -53,6 +53,7 @@ std::unique_ptr<WindowSession> AppWindow::createSession() {
     setup.clock = &SystemClock::instance();
     setup.timers = &QtTimerFactory::instance();
     setup.random = &SystemRandom::instance();
+    setup.deepLinkScheme = setup_.deepLinkScheme;
     // Runs a callback after the window's next frame is drawn (at once when there is no window).
     setup.nextFrame = [this](std::function<void()> onFrame) {
         QQuickWindow* w = window();
@@ -167,6 +168,15 @@ void AppWindow::bringToFront() {
     w->show();
     w->raise();
     w->requestActivate();
+#ifndef VELINORA_RELEASE_BUILD
+    // Development builds count the times the window was brought forward, for the automation driver.
+    QObject* probe = w->findChild<QObject*>(QStringLiteral("window.raised"), Qt::FindDirectChildrenOnly);
+    if (!probe) {
+        probe = new QObject(w);
+        probe->setObjectName(QStringLiteral("window.raised"));
+    }
+    probe->setProperty("text", QString::number(probe->property("text").toString().toInt() + 1));
+#endif
 }
 
 } // namespace vl

@@ -25,6 +25,7 @@ struct AppWindowSetup {
     QString title;                           // a secondary window's fixed title; empty: the frame's
     QSize size{1366, 820};
     QSize minimumSize{1024, 700};
+    QString deepLinkScheme;                  // the main window follows join links of this scheme
 };
 
 class AppWindow : public QObject {

@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     vl::shell::CaptureBroker capture(vl::SystemClock::instance(), vl::QtTimerFactory::instance(),
                                      [ownOrigins](const QUrl& origin) { return vl::shell::isOwnCaptureOrigin(origin, ownOrigins); });
     vl::shell::ShellServices services = vl::shell::systemShellServices(capture, updates);
+    services.deepLinkCurrent = [&deepLinks] { return deepLinks.current(); };
 #ifndef VELINORA_RELEASE_BUILD
     // Development builds may run at another time of day (the tour, in step with the local school).
     if (const qint64 offset = qEnvironmentVariable("VELINORA_CLOCK_OFFSET_MS").toLongLong(); offset != 0) {
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     const QString wanted = qEnvironmentVariable("VELINORA_START_ROUTE");
     if (wanted.startsWith(u'/')) start = wanted;
 #endif
-    if (!windows->openMain(start)) {
+    if (!windows->openMain(start, config.deepLinkScheme)) {
         qCritical("[shell] Khởi động ứng dụng Velinora thất bại: không tạo được cửa sổ chính.");
         return EXIT_FAILURE;
     }

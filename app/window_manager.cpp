@@ -26,8 +26,10 @@ std::unique_ptr<bridge::Bridge> WindowManager::bridgeFor(const QString& label) {
     return std::make_unique<bridge::Bridge>(config);
 }
 
-bool WindowManager::openMain(const QString& address) {
-    main_ = std::make_unique<AppWindow>(bridgeFor(bridgeConfig_.windowLabel), screens_);
+bool WindowManager::openMain(const QString& address, const QString& deepLinkScheme) {
+    AppWindowSetup setup;
+    setup.deepLinkScheme = deepLinkScheme;
+    main_ = std::make_unique<AppWindow>(bridgeFor(bridgeConfig_.windowLabel), screens_, setup);
     return main_->open(address);
 }
 

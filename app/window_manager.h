@@ -36,7 +36,7 @@ public:
     ~WindowManager() override;
 
     // Creates and opens the main window on `address`; false when it could not be created.
-    bool openMain(const QString& address);
+    bool openMain(const QString& address, const QString& deepLinkScheme = {});
     AppWindow* main() const { return main_.get(); }
     // An open secondary window, or null.
     AppWindow* secondary(const QString& label) const;

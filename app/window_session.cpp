@@ -12,6 +12,7 @@
 #include "app/bridge/bridge.h"
 #include "app/endpoints.h"
 #include "app/frame/app_store.h"
+#include "app/frame/deep_link_follower.h"
 #include "app/frame/route_crash_reporter.h"
 #include "app/frame/router.h"
 #include "app/frame/screen_frame.h"
@@ -164,6 +165,18 @@ void WindowSession::setWindowVisible(bool visible) { visibility_->setVisible(vis
 void WindowSession::start(const QString& address) {
     router_->open(address);
     readSession();
+    if (!setup_.deepLinkScheme.isEmpty()) {
+        deepLinks_ = std::make_unique<frame::DeepLinkFollower>(*router_, *setup_.storage, setup_.deepLinkScheme);
+        bridge::Bridge* bridge = setup_.bridge;
+        frame::DeepLinkSource source;
+        source.atLaunch = [bridge](std::function<void(const QStringList&)> answer) {
+            bridge->deepLinksAtLaunch([answer](const bridge::Result<QStringList>& links) { answer(links.value); });
+        };
+        source.subscribe = [bridge](QObject* context, std::function<void(const QStringList&)> onLinks) {
+            bridge->onNewDeepLinks(context, std::move(onLinks));
+        };
+        deepLinks_->start(source);
+    }
 }
 
 // --- Session ------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ namespace api { class ApiClient; class SessionCredentials; class Transport; }
 namespace api::cache { class CachedApiClient; class NormalizedCache; }
 namespace frame {
 class AppStore;
+class DeepLinkFollower;
 class Router;
 class RouteCrashReporter;
 class ScreenFrame;
@@ -50,6 +51,8 @@ struct WindowSessionSetup {
     Random* random = nullptr;
     // Runs a callback after the window's next frame is drawn.
     frame::BootCover::FrameHook nextFrame;
+    // The scheme of the join links this window follows (the main window's); empty: none.
+    QString deepLinkScheme;
     // Test seams: the GraphQL transport and the control channel's link. Empty: the real ones.
     std::function<std::unique_ptr<api::Transport>()> transport{};
     std::function<std::unique_ptr<rt::RtLink>()> rtLink{};
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<frame::WindowVisibility> visibility_;
     std::unique_ptr<frame::FrameServices> services_;
     std::unique_ptr<day::QuizAccessReader> quizAccess_;
+    std::unique_ptr<frame::DeepLinkFollower> deepLinks_;
     // The screen on show: its model goes first.
     QString screenKey_;
     QString screenName_;

@@ -29,6 +29,11 @@ public:
                         CommandReply reply) = 0;
 };
 
+// The deep-link facility's event (a list of URL strings that arrived while running) and its query
+// (the URLs that launched the process, or null).
+inline constexpr auto kDeepLinkNewUrlEvent = "deep-link://new-url";
+inline constexpr auto kDeepLinkGetCurrentCommand = "plugin:deep-link|get_current";
+
 // Events from the shell to the screens ("deep-link://new-url", "velinora://cap-nhat").
 class ShellEvents : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "app/bridge/bridge.h"
 
+#include "app/bridge/deep_links_bridge.h"
+
 #include "app/bridge/session_token.h"
 #include "app/bridge/updater_bridge.h"
 
@@ -65,6 +67,15 @@ void Bridge::openAppWindow(const QString& path, const QString& label, const QStr
         return;
     }
     bridge::openAppWindow(*config_.windows, path, label, title);
+}
+
+void Bridge::deepLinksAtLaunch(Reply<QStringList> reply) const {
+    bridge::deepLinksAtLaunch(shell_, std::move(reply));
+}
+
+std::function<void()> Bridge::onNewDeepLinks(QObject* context,
+                                             std::function<void(const QStringList&)> onLinks) const {
+    return bridge::onNewDeepLinks(config_.events, context, std::move(onLinks));
 }
 
 void Bridge::updateCheck(Reply<QJsonObject> reply) const { bridge::updateCheck(shell_, std::move(reply)); }

@@ -79,6 +79,11 @@ public:
     void updateSetInRoom(bool inRoom, Reply<Empty> reply = {}) const;
     std::function<void()> onUpdateProgress(std::function<void(const QJsonObject&)> onProgress);
 
+    // Deep links: those that launched the process, and those that arrive while it runs (for as
+    // long as `context` lives).
+    void deepLinksAtLaunch(Reply<QStringList> reply) const;
+    std::function<void()> onNewDeepLinks(QObject* context, std::function<void(const QStringList&)> onLinks) const;
+
     const ShellChannel& channel() const { return shell_; }
 
 private:

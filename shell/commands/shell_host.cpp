@@ -68,6 +68,14 @@ void ShellHost::invoke(const QString& windowLabel, const QString& command, const
     Q_ASSERT(QThread::currentThread() == thread());
     if (!reply) reply = [](const CommandResult&) {};
 
+    // The deep-link query is the main window's only, like the commands it holds.
+    if (command == QLatin1String(kDeepLinkGetCurrentCommand)) {
+        if (windowLabel != mainWindowLabel())
+            return replyLater(std::move(reply), CommandResult::failure(notAllowedText(command, windowLabel)));
+        return replyLater(std::move(reply),
+                          CommandResult::success(services_.deepLinkCurrent ? services_.deepLinkCurrent() : QJsonValue()));
+    }
+
     const std::optional<ShellCommand> known = shellCommandFromName(command);
     if (!known) return replyLater(std::move(reply), CommandResult::failure(unknownCommandText(command)));
     if (!permissions_.allows(windowLabel, *known))

@@ -14,6 +14,9 @@
 #include "shell/command_invoker.h"
 #include "shell/commands/window_permissions.h"
 
+#include <QJsonValue>
+#include <functional>
+
 #include <QObject>
 #include <QThreadPool>
 #include <memory>
@@ -34,6 +37,9 @@ struct ShellServices {
     std::shared_ptr<KhoCapNhat> updates;
     CaptureBroker* capture = nullptr;  // UI thread; outlives the host
     TimerFactory* timers = nullptr;    // deadlines of credential-store calls; QtTimerFactory when null
+    // The deep-link query "plugin:deep-link|get_current" of the main window: the links that
+    // launched the process (a JSON array) or null. Answers null when unset.
+    std::function<QJsonValue()> deepLinkCurrent{};
 };
 
 class ShellHost final : public QObject, public CommandInvoker {

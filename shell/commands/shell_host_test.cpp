@@ -156,7 +156,7 @@ TEST_F(ShellHostTest, MainWindowRunsEveryCommand) {
 }
 
 TEST_F(ShellHostTest, UnknownCommandsAnswerAnError) {
-    for (const char* command : {"secret_list", "", "SECRET_GET", "plugin:deep-link|get_current", "fs_read"}) {
+    for (const char* command : {"secret_list", "", "SECRET_GET", "plugin:deep-link|register", "fs_read"}) {
         SCOPED_TRACE(command);
         const CommandResult result = call(kMain, QLatin1String(command), obj({{"name", "session-token"}}));
         EXPECT_FALSE(result.ok());
@@ -359,3 +359,26 @@ TEST_F(ShellHostStuckStoreTest, DestroyingTheHostDoesNotWaitForAStuckCall) {
 }
 
 } // namespace
+
+TEST_F(ShellHostTest, OnlyTheMainWindowAsksForTheLaunchLinks) {
+    const QJsonArray launched{QStringLiteral("velinora-teacher://j/abc")};
+    vl::shell::ShellServices services;
+    services.secrets = secrets;
+    services.machineNames = std::make_shared<vl::shell::testing::FixedMachineNames>(QStringLiteral("a"), QStringLiteral("b"));
+    services.linkOpener = opener;
+    services.updates = updates;
+    services.capture = &broker;
+    services.deepLinkCurrent = [launched] { return QJsonValue(launched); };
+    host = std::make_unique<ShellHost>(std::move(services));
+
+    const CommandResult main = call(QStringLiteral("main"), QLatin1String(vl::shell::kDeepLinkGetCurrentCommand));
+    ASSERT_TRUE(main.ok());
+    EXPECT_EQ(main.value, QJsonValue(launched));
+    const CommandResult other = call(kSecond, QLatin1String(vl::shell::kDeepLinkGetCurrentCommand));
+    EXPECT_FALSE(other.ok());
+    EXPECT_TRUE(other.value.isNull());
+
+    // Without a deep-link facility the answer is null, as with no launch links.
+    host = makeHost(secrets);
+    EXPECT_TRUE(call(QStringLiteral("main"), QLatin1String(vl::shell::kDeepLinkGetCurrentCommand)).value.isNull());
+}

@@ -6,13 +6,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include "shell/command_invoker.h"
 
 namespace vl::shell {
 
 class ShellEvents;
-
-inline constexpr auto kDeepLinkNewUrlEvent = "deep-link://new-url";
-inline constexpr auto kDeepLinkGetCurrentCommand = "plugin:deep-link|get_current";
 
 class DeepLinks : public QObject {
     Q_OBJECT

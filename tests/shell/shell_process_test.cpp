@@ -82,6 +82,14 @@ public:
         return QJsonDocument::fromJson(answer.value(QStringLiteral("text")).toString().toUtf8()).object();
     }
 
+    // Waits until the window was brought forward `times` times in all.
+    bool waitRaised(int times) {
+        return RawHttpClient::waitUntil(
+            [&] { return driver_.read(QStringLiteral("window.raised")).value(QStringLiteral("text")).toString() ==
+                         QString::number(times); },
+            kStartMs);
+    }
+
     bool waitReceived(const QJsonArray& urls) {
         return RawHttpClient::waitUntil([&] { return deepLinks().value(QStringLiteral("received")) == urls; },
                                         kStartMs);
@@ -125,12 +133,20 @@ TEST(ShellProcess, SecondLaunchHandsItsLinkToTheRunningInstanceAndExits) {
     EXPECT_EQ(secondLaunch(session, {link}), 0);
     EXPECT_TRUE(first.waitReceived({link}));
     EXPECT_TRUE(first.running());
+    // The running window came forward and went to the join screen (the token left the address).
+    EXPECT_TRUE(first.waitRaised(1));
+    EXPECT_TRUE(first.driver().waitPath(QStringLiteral("/j")));
 
     // A launch without links only brings the window forward; a further link follows the first.
+    first.driver().navigate(QStringLiteral("/dang-nhap"));
     EXPECT_EQ(secondLaunch(session, {}), 0);
+    EXPECT_TRUE(first.waitRaised(2));
+    // Raising and passing on the links is one step: once raised, nothing else will follow.
+    EXPECT_EQ(first.driver().request({{"cmd", "route"}}).value("path").toString(), QStringLiteral("/dang-nhap"));
     const QString another = QStringLiteral("velinora-teacher://j/test-join-token-2");
     EXPECT_EQ(secondLaunch(session, {QStringLiteral("--ignored"), another}), 0);
     EXPECT_TRUE(first.waitReceived({link, another}));
+    EXPECT_TRUE(first.driver().waitPath(QStringLiteral("/j")));
     EXPECT_TRUE(first.driver().waitVisible(QStringLiteral("main.window")));
 }
 
