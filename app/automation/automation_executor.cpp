@@ -113,7 +113,8 @@ QJsonObject Executor::runHere(const Command& c) {
         return key(c);
     case Verb::Route:
         return okAnswer(c.id, {{QStringLiteral("path"), route_.path ? route_.path() : QString()},
-                               {QStringLiteral("screen"), route_.screen ? route_.screen() : QString()}});
+                               {QStringLiteral("screen"), route_.screen ? route_.screen() : QString()},
+                               {QStringLiteral("title"), window_->title()}});
     case Verb::Navigate:
         if (!route_.navigate) return errorAnswer(c.id, QStringLiteral("no router"));
         route_.navigate(c.path);

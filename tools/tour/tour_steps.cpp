@@ -6,6 +6,9 @@
 #include "tests/support/dev_server_process.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonObject>
 #include <QDir>
 #include <QTimeZone>
 #include <functional>
@@ -195,13 +198,69 @@ bool signedOutBanner(Tour& t) {
         && t.waitFor(QStringLiteral("signIn.screen"), 30000) && t.shot(QStringLiteral("23-signed-out-password-reset"));
 }
 
+// The window's title on the screen on show, written beside the screenshots (they show no title bar).
+bool noteTitle(Tour& t, const QString& screen, const QString& window = {}) {
+    QJsonObject route{{QStringLiteral("cmd"), QStringLiteral("route")}};
+    if (!window.isEmpty()) route.insert(QStringLiteral("window"), window);
+    const QString title = t.client().request(route).value(QStringLiteral("title")).toString();
+    QFile file(QDir(t.outDir).absoluteFilePath(QStringLiteral("titles.txt")));
+    if (!t.check(file.open(QIODevice::Append | QIODevice::Text), QStringLiteral("write titles.txt"))) return false;
+    file.write((screen + QStringLiteral(": ") + title + u'\n').toUtf8());
+    return true;
+}
+
+// The development window (the UI kit's gallery in a window of its own), once it shows.
+bool secondaryWindowShot(Tour& t, const QString& name) {
+    const auto inWindow = [](QJsonObject command) {
+        command.insert(QStringLiteral("window"), QStringLiteral("dev-window"));
+        return command;
+    };
+    bool shown = false;
+    for (QDeadlineTimer deadline(15000); !shown && !deadline.hasExpired(); t.client().settle(200))
+        shown = t.client().request(inWindow({{QStringLiteral("cmd"), QStringLiteral("find")},
+                                             {QStringLiteral("objectName"), QStringLiteral("gallery.screen")}}))
+                    .value(QStringLiteral("visible")).toBool();
+    if (!t.check(shown, QStringLiteral("the secondary window did not show its screen"))) return false;
+    t.client().settle(700);
+    const QString file = QDir(t.outDir).absoluteFilePath(name + QStringLiteral(".png"));
+    if (!t.ok(t.client().request(inWindow({{QStringLiteral("cmd"), QStringLiteral("screenshot")}, {QStringLiteral("path"), file}})),
+              name))
+        return false;
+    t.written << file;
+    return noteTitle(t, QStringLiteral("secondary window"), QStringLiteral("dev-window"));
+}
+
+// The frame around the screens: My Day's window title, a screen not built yet and the way back,
+// the quiz gate of an assistant, and a secondary window.
+bool frameScreens(Tour& t) {
+    QFile::remove(QDir(t.outDir).absoluteFilePath(QStringLiteral("titles.txt")));
+    return t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+        && t.waitFor(QStringLiteral("myDay.cards"), 15000) && noteTitle(t, QStringLiteral("my day"))
+        && t.navigate(QStringLiteral("/class/lop-3a/groups"))
+        && t.waitFor(QStringLiteral("notBuilt.screen")) && noteTitle(t, QStringLiteral("not built"))
+        && t.shot(QStringLiteral("24-not-built"))
+        && t.click(QStringLiteral("frame.back")) && t.waitFor(QStringLiteral("myDay.cards"), 15000)
+        && t.navigate(QStringLiteral("/dev/window")) && t.waitFor(QStringLiteral("windowPreview.screen"))
+        && t.shot(QStringLiteral("25-window-preview")) && t.click(QStringLiteral("windowPreview.open"))
+        && secondaryWindowShot(t, QStringLiteral("26-secondary-window"));
+}
+
+// An assistant who is main teacher of no lesson meets the quiz gate.
+bool quizGate(Tour& t) {
+    return t.startClient() && t.signIn(QStringLiteral("maianh.bui"), QStringLiteral("Hocvui-2025"))
+        && t.waitFor(QStringLiteral("myDay.cards"), 15000) && t.navigate(QStringLiteral("/quizzes"))
+        && t.waitFor(QStringLiteral("quizGate.screen"), 15000) && noteTitle(t, QStringLiteral("quiz gate"))
+        && t.shot(QStringLiteral("27-quiz-gate"));
+}
+
 } // namespace
 
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
                     QString* error) {
     Tour t{server, testing::DevServerControl(server), clientPath, outDir, {}, {}, {}};
     const std::function<bool(Tour&)> scenarios[] = {signInAndKit, bootError,   firstPassword, deviceLimit,
-                                                    myDayMoments, myDayBodies, signedOutBanner};
+                                                    myDayMoments, myDayBodies, signedOutBanner, frameScreens,
+                                                    quizGate};
     for (const auto& scenario : scenarios) {
         t.control.reset();
         if (!scenario(t)) {
