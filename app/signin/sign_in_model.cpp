@@ -172,36 +172,36 @@ void SignInModel::lookup(const QString& code) {
     const QObject* context = store ? static_cast<const QObject*>(store.data()) : this;
     setup_.api->query(QStringLiteral("ClassroomSchoolByCode"), QJsonObject{{QStringLiteral("code"), code}},
                       api::cache::FetchPolicy::NetworkOnly, context,
-                        [this, self, code, store, assetUrl = setup_.hooks.assetUrl,
-                         wanted = nameWanted_](const api::cache::QueryAnswer& result) {
-                            CodeLookup found;
-                            if (result.error) {
-                                found.kind = api::failureOf(*result.error) == api::ErrorClass::Network
-                                                 ? CodeLookup::Kind::Offline
-                                                 : CodeLookup::Kind::ServerError;
-                            } else {
-                                const QJsonValue school = result.data.value(QStringLiteral("schoolByCode"));
-                                if (school.isObject()) {
-                                    found.kind = CodeLookup::Kind::Found;
-                                    found.name = school[QStringLiteral("name")].toString();
-                                    found.logoUrl = school[QStringLiteral("logoUrl")].toString();
-                                }
-                            }
-                            // A background lookup for the school of the last sign-in names it in the
-                            // store, also for the next screens once this one is gone.
-                            if (found.kind == CodeLookup::Kind::Found && store && *wanted == code) {
-                                wanted->clear();
-                                store->setSchoolName(found.name);
-                                if (!found.logoUrl.isEmpty())
-                                    store->setSchoolLogo(assetUrl ? assetUrl(found.logoUrl) : found.logoUrl);
-                            }
-                            if (!self) return;
-                            inFlight_.remove(code);
-                            lookups_.insert(code, found);
-                            if (code != code_) return;  // the code is no longer typed
-                            if (found.kind == CodeLookup::Kind::Missing && step_ == 2) goToStep(1, QStringLiteral("code"));
-                            emit changed();
-                        });
+                      [this, self, code, store, assetUrl = setup_.hooks.assetUrl,
+                       wanted = nameWanted_](const api::cache::QueryAnswer& result) {
+                          CodeLookup found;
+                          if (result.error) {
+                              found.kind = api::failureOf(*result.error) == api::ErrorClass::Network
+                                               ? CodeLookup::Kind::Offline
+                                               : CodeLookup::Kind::ServerError;
+                          } else {
+                              const QJsonValue school = result.data.value(QStringLiteral("schoolByCode"));
+                              if (school.isObject()) {
+                                  found.kind = CodeLookup::Kind::Found;
+                                  found.name = school[QStringLiteral("name")].toString();
+                                  found.logoUrl = school[QStringLiteral("logoUrl")].toString();
+                              }
+                          }
+                          // A background lookup for the school of the last sign-in names it in the
+                          // store, also for the next screens once this one is gone.
+                          if (found.kind == CodeLookup::Kind::Found && store && *wanted == code) {
+                              wanted->clear();
+                              store->setSchoolName(found.name);
+                              if (!found.logoUrl.isEmpty())
+                                  store->setSchoolLogo(assetUrl ? assetUrl(found.logoUrl) : found.logoUrl);
+                          }
+                          if (!self) return;
+                          inFlight_.remove(code);
+                          lookups_.insert(code, found);
+                          if (code != code_) return;  // the code is no longer typed
+                          if (found.kind == CodeLookup::Kind::Missing && step_ == 2) goToStep(1, QStringLiteral("code"));
+                          emit changed();
+                      });
 }
 
 void SignInModel::goToStep(int step, const QString& focus) {
