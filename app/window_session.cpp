@@ -132,7 +132,7 @@ void WindowSession::createServices() {
     out.resetStore = [this] { store_->reset(); };
     out.clearCache = [this] { cached_->clear(); };
     out.navigate = [this](const QString& route) { leaveSessionFor(route); };
-    signOut_ = std::make_unique<signin::SignOut>(api_.get(), *setup_.timers, std::move(out));
+    signOut_ = std::make_unique<signin::SignOut>(cached_.get(), *setup_.timers, std::move(out));
     // The channel closes before the sign-out request leaves.
     connect(signOut_.get(), &signin::SignOut::busyChanged, this, [this] {
         if (signOut_->busy()) channel_->stop();
@@ -209,7 +209,7 @@ void WindowSession::readSession() {
     const quint64 serial = ++readSerial_;
     router_->setSession(frame::SessionState::loading());
     cached_->query(
-        QStringLiteral("ClassroomMe"), {}, api::cache::FetchPolicy::CacheFirst,
+        QStringLiteral("ClassroomMe"), {}, api::cache::FetchPolicy::CacheFirst, this,
         [this, serial](const api::cache::QueryAnswer& result) {
             if (serial != readSerial_) return;  // a newer read is on its way
             if (!result.ok()) {

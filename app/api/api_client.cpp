@@ -25,6 +25,7 @@ const char* className(ErrorClass kind) {
 struct ApiClient::Pending {
     QString operationName;
     OperationKind kind = OperationKind::Query;
+    bool command = false;  // changes state on the server
     QString document;
     QJsonObject variables;
     int timeoutMs = 0;
@@ -77,6 +78,7 @@ void ApiClient::execute(const QString& operationName, const QJsonObject& variabl
         return failLater(operationName, std::move(op->done), ApiError::local(QStringLiteral("unknown operation")));
     }
     op->kind = *kind;
+    op->command = config_.documents->changesState(operationName);
     op->document = config_.documents->documentFor(operationName);
 
     // Header preparation: from memory, or after the first read of the credential store.
@@ -105,9 +107,9 @@ void ApiClient::send(std::shared_ptr<Pending> op, const Credentials& credentials
     request.headers = requestHeaders({op->requestId, credentials.token, credentials.deviceKey});
     request.body = requestBody(op->operationName, op->document, op->variables);
     request.timeoutMs = op->timeoutMs;
-    // A command runs at most once per call: a connection that breaks before its answer is a
-    // failure, never a silent second send.
-    request.resendable = op->kind != OperationKind::Mutation;
+    // A command (a mutation, or a query marked as one) runs at most once per call: a connection
+    // that breaks before its answer is a failure, never a silent second send.
+    request.resendable = !op->command;
 
     QPointer<ApiClient> self(this);
     config_.transport->send(request, [self, op](const TransportReply& reply) {

@@ -91,24 +91,30 @@ TEST_F(ApiClientTest, EveryRequestCarriesTheHeadersAndNamesItsOperation) {
     EXPECT_EQ(transport.sent()[1].variables(), QJsonObject({{"id", "s-1"}}));
 }
 
-TEST_F(ApiClientTest, EveryMutationGoesOutAsNotResendableAndEveryQueryAsResendable) {
-    // Which is which comes from the operation documents: each of them once.
+TEST_F(ApiClientTest, EveryCommandGoesOutAsNotResendableAndEveryOtherQueryAsResendable) {
+    // Which is which comes from the operation documents: each of them once. A command is a
+    // mutation, or a query whose file is marked "# @command".
     Results results;
     const QStringList names = client.documents().operationNames();
     for (const QString& name : names) client.execute(name, {}, results.done());
     settle(shell);
     ASSERT_EQ(transport.sent().size(), std::size_t(names.size()));
-    int mutations = 0;
+    int mutations = 0, markedQueries = 0;
     for (const auto& sent : transport.sent()) {
         SCOPED_TRACE(sent.operationName().toStdString());
         static const QRegularExpression mutationLine("(?m)^\\s*mutation\\b");
-        const bool mutation = mutationLine.match(sent.body.value("query").toString()).hasMatch();
+        static const QRegularExpression commandLine("(?m)^\\s*#\\s*@command\\b");
+        const QString text = sent.body.value("query").toString();
+        const bool mutation = mutationLine.match(text).hasMatch();
+        const bool marked = commandLine.match(text).hasMatch();
         mutations += mutation;
-        EXPECT_EQ(sent.request.resendable, !mutation);
+        markedQueries += marked && !mutation;
+        EXPECT_EQ(sent.request.resendable, !mutation && !marked);
     }
     EXPECT_EQ(mutations, client.documents().count(OperationKind::Mutation));
     EXPECT_GT(mutations, 0);
-    EXPECT_GT(int(names.size()) - mutations, 0);
+    EXPECT_GT(markedQueries, 0);
+    EXPECT_GT(int(names.size()) - mutations - markedQueries, 0);
 }
 
 TEST_F(ApiClientTest, WithoutATokenNoAuthorization) {

@@ -14,6 +14,7 @@ struct Parsed {
     QString file;
     QString stem;
     bool fragment = false;
+    unsigned markers = 0;
     QString text;
     ScannedDocument scan;
 };
@@ -31,6 +32,7 @@ Documents::Documents(const std::vector<DocumentSource>& sources) {
     parsed.reserve(sources.size());
     for (const DocumentSource& source : sources) {
         Parsed p;
+        p.markers = source.markers;
         p.file = QString::fromUtf8(source.path);
         p.stem = stemOf(p.file);
         p.fragment = p.file.startsWith(QLatin1String("fragments/"));
@@ -69,7 +71,7 @@ Documents::Documents(const std::vector<DocumentSource>& sources) {
             continue;
         }
         const OperationKind kind = def.kind == DefinitionKind::Mutation ? OperationKind::Mutation : OperationKind::Query;
-        operations_.insert(def.name, Operation{kind, assemble(def.name, p.text, p.scan.spreads)});
+        operations_.insert(def.name, Operation{kind, assemble(def.name, p.text, p.scan.spreads), p.markers});
     }
 }
 
@@ -114,6 +116,16 @@ std::optional<OperationKind> Documents::kindOf(const QString& operationName) con
     const auto it = operations_.constFind(operationName);
     if (it == operations_.constEnd()) return std::nullopt;
     return it->kind;
+}
+
+bool Documents::changesState(const QString& operationName) const {
+    const auto it = operations_.constFind(operationName);
+    return it != operations_.constEnd() && (it->kind == OperationKind::Mutation || (it->markers & kCommandMarker));
+}
+
+bool Documents::alwaysFromNetwork(const QString& operationName) const {
+    const auto it = operations_.constFind(operationName);
+    return it != operations_.constEnd() && (changesState(operationName) || (it->markers & kNetworkOnlyMarker));
 }
 
 QStringList Documents::operationNames() const {

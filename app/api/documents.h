@@ -1,6 +1,7 @@
 #pragma once
 // The registry of the client's named operations: each operation's text with every fragment it
-// spreads appended (transitively, each once, in first-spread order), and its kind.
+// spreads appended (transitively, each once, in first-spread order), its kind, and what its file
+// declares about it (a query that changes state, a read always answered by the network).
 #include "app/api/document_sources.h"
 
 #include <QHash>
@@ -25,6 +26,12 @@ public:
     // The text sent for `operationName`; null for an unknown name.
     QString documentFor(const QString& operationName) const;
     std::optional<OperationKind> kindOf(const QString& operationName) const;
+    // Changes state on the server: a mutation, or a query marked "# @command". Sent once per call
+    // (never resent by the network layer), never served from or shared by the cache.
+    bool changesState(const QString& operationName) const;
+    // Never served from or shared by the cache: what changes state, and queries marked
+    // "# @network-only" (answers that are only good once, such as signed addresses and tokens).
+    bool alwaysFromNetwork(const QString& operationName) const;
 
     QStringList operationNames() const;  // sorted
     int count(OperationKind kind) const;
@@ -42,6 +49,7 @@ private:
     struct Operation {
         OperationKind kind;
         QString document;
+        unsigned markers = 0;  // DocumentMarker bits
     };
 
     QString assemble(const QString& name, const QString& text, const QStringList& spreads);

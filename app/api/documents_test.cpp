@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,76 @@ TEST(Documents, KindsAndUnknownNames) {
         EXPECT_EQ(docs.kindOf(c.name), c.kind);
         EXPECT_EQ(docs.documentFor(c.name).isNull(), !c.kind.has_value());
     }
+}
+
+TEST(Documents, MarkersAreReadFromTheOperationFiles) {
+    // The build read each file's marker lines; the flags match the lines of the embedded text.
+    static const QRegularExpression commandLine("(?m)^\\s*#\\s*@command\\b");
+    static const QRegularExpression networkLine("(?m)^\\s*#\\s*@network-only\\b");
+    int marked = 0;
+    for (const DocumentSource& source : builtInDocumentSources()) {
+        SCOPED_TRACE(source.path);
+        const QString text = QString::fromUtf8(source.text);
+        EXPECT_EQ(bool(source.markers & kCommandMarker), commandLine.match(text).hasMatch());
+        EXPECT_EQ(bool(source.markers & kNetworkOnlyMarker), networkLine.match(text).hasMatch());
+        marked += source.markers != 0;
+    }
+    EXPECT_GT(marked, 0);
+
+    const Documents& docs = Documents::builtIn();
+    struct Case {
+        const char* name;
+        bool changesState;
+        bool alwaysFromNetwork;
+    };
+    const Case cases[] = {
+        {"ClassroomEnsureBoard", true, true},            // # @command
+        {"ClassroomBoardUploadUrl", true, true},         // # @command: a new upload slot each time
+        {"ClassroomCompleteReviewPageUpload", true, true},
+        {"ClassroomNetworkProbe", false, true},          // # @network-only: a fresh token
+        {"ClassroomSessionReviewUrl", false, true},      // # @network-only: a signed address of minutes
+        {"ClassroomLogout", true, true},                 // a mutation, unmarked
+        {"ClassroomBoard", false, false},
+        {"ClassroomMe", false, false},
+        {"ClassroomUnknown", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(docs.changesState(c.name), c.changesState);
+        EXPECT_EQ(docs.alwaysFromNetwork(c.name), c.alwaysFromNetwork);
+    }
+}
+
+TEST(Documents, QueriesNamedForAnActionAreMarkedAsCommands) {
+    // A query whose name starts with a verb that changes something is a command in disguise: its
+    // file must say so ("# @command"), or the cache would answer it and the network layer resend it.
+    static const QSet<QString> verbs{
+        "Accept", "Add",     "Admit",    "Apply",   "Approve", "Assign",  "Attach",   "Cancel",  "Clear",
+        "Close",  "Complete", "Copy",    "Create",  "Decline", "Delete",  "Disable",  "Dismiss", "Draft",
+        "Edit",   "Enable",  "End",      "Ensure",  "Extend",  "Forget",  "Give",     "Grant",   "Hide",
+        "Invite", "Join",    "Leave",    "Lock",    "Lower",   "Mark",    "Move",     "Mute",    "Open",
+        "Post",   "Publish", "Raise",    "Readmit", "Recall",  "Redeem",  "Reject",   "Remove",  "Rename",
+        "Reopen", "Reorder", "Report",   "Reset",   "Resolve", "Revoke",  "Save",     "Schedule", "Send",
+        "Set",    "Share",   "Start",    "Stop",    "Submit",  "Swap",    "Toggle",   "Undo",    "Unhide",
+        "Unlock", "Unmute",  "Update",   "Upload",  "Visit",   "Withdraw", "Withhold",
+    };
+    // Names whose first word is a noun here, each read-only.
+    static const QSet<QString> nouns{
+        "ClassroomAssignProgress",  // the progress of an assignment
+        "ClassroomJoinLinkStatus",  // the status of a join link
+    };
+    static const QRegularExpression firstWord("^Classroom([A-Z][a-z]*)");
+    const Documents& docs = Documents::builtIn();
+    int checked = 0;
+    for (const QString& name : docs.operationNames()) {
+        if (docs.kindOf(name) != OperationKind::Query || nouns.contains(name)) continue;
+        const QRegularExpressionMatch m = firstWord.match(name);
+        if (!m.hasMatch() || !verbs.contains(m.captured(1))) continue;
+        ++checked;
+        EXPECT_TRUE(docs.changesState(name)) << qPrintable(name) << " reads like a command; mark its file # @command";
+    }
+    EXPECT_GT(checked, 0);
+    for (const QString& name : nouns) EXPECT_EQ(docs.kindOf(name), OperationKind::Query) << qPrintable(name);
 }
 
 TEST(Documents, EmbeddedTextsAreTheFilesByteForByte) {

@@ -1,6 +1,6 @@
 #include "app/signin/device_limit_model.h"
 
-#include "app/api/api_client.h"
+#include "app/api/cache/cached_api_client.h"
 #include "common/clock.h"
 #include "text/text_table.h"
 
@@ -67,14 +67,12 @@ void DeviceLimitModel::submit() {
     }
     busy_ = true;
     emit changed();
-    std::weak_ptr<bool> alive = alive_;
-    setup_.api->execute(QStringLiteral("ClassroomResolveDeviceLimit"),
-                        QJsonObject{{QStringLiteral("ticket"), ticket_}, {QStringLiteral("deviceId"), chosenId_}},
-                        [this, alive](const api::ApiResult& result) {
-                            if (alive.expired()) return;
-                            if (!result.ok()) fail();
-                            else onAnswer(result);
-                        });
+    setup_.api->mutate(QStringLiteral("ClassroomResolveDeviceLimit"),
+                       QJsonObject{{QStringLiteral("ticket"), ticket_}, {QStringLiteral("deviceId"), chosenId_}}, this,
+                       [this](const api::ApiResult& result) {
+                           if (!result.ok()) fail();
+                           else onAnswer(result);
+                       });
 }
 
 void DeviceLimitModel::onAnswer(const api::ApiResult& result) {

@@ -15,13 +15,14 @@
 namespace vl {
 class Clock;
 class TextTable;
-namespace api { class ApiClient; struct ApiResult; }
+namespace api { struct ApiResult; }
+namespace api::cache { class CachedApiClient; }
 }
 
 namespace vl::signin {
 
 struct DeviceLimitSetup {
-    api::ApiClient* api = nullptr;
+    api::cache::CachedApiClient* api = nullptr;
     frame::AppStore* store = nullptr;  // holds the device-limit ticket and list (`deviceLimit`)
     const TextTable* texts = nullptr;
     const Clock* clock = nullptr;      // "today", "yesterday" and the banner; SystemClock when null

@@ -31,7 +31,7 @@ protected:
 
     std::unique_ptr<DeviceLimitModel> make(int maxDevices = 2) {
         DeviceLimitSetup setup;
-        setup.api = &client;
+        setup.api = &cached;
         setup.store = &store;
         setup.texts = &appTable();
         setup.clock = &time.clock();

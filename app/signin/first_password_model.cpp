@@ -1,6 +1,6 @@
 #include "app/signin/first_password_model.h"
 
-#include "app/api/api_client.h"
+#include "app/api/cache/cached_api_client.h"
 #include "app/signin/device_list.h"
 #include "common/person_names.h"
 #include "text/text_table.h"
@@ -101,13 +101,11 @@ void FirstPasswordModel::submit() {
     busy_ = true;
     emit changed();
     const QJsonObject input{{QStringLiteral("ticket"), pending_->ticket}, {QStringLiteral("newPassword"), password_}};
-    std::weak_ptr<bool> alive = alive_;
-    setup_.api->execute(QStringLiteral("ClassroomCompleteFirstPassword"), QJsonObject{{QStringLiteral("input"), input}},
-                        [this, alive](const api::ApiResult& result) {
-                            if (alive.expired()) return;
-                            if (!result.ok()) onFailure(result);
-                            else onAnswer(result);
-                        });
+    setup_.api->mutate(QStringLiteral("ClassroomCompleteFirstPassword"), QJsonObject{{QStringLiteral("input"), input}},
+                       this, [this](const api::ApiResult& result) {
+                           if (!result.ok()) onFailure(result);
+                           else onAnswer(result);
+                       });
 }
 
 void FirstPasswordModel::onAnswer(const api::ApiResult& result) {

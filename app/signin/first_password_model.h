@@ -16,13 +16,14 @@
 namespace vl {
 class Clock;
 class TextTable;
-namespace api { class ApiClient; struct ApiResult; }
+namespace api { struct ApiResult; }
+namespace api::cache { class CachedApiClient; }
 }
 
 namespace vl::signin {
 
 struct FirstPasswordSetup {
-    api::ApiClient* api = nullptr;
+    api::cache::CachedApiClient* api = nullptr;
     frame::AppStore* store = nullptr;  // holds the sign-in ticket (`pending`)
     const TextTable* texts = nullptr;
     const Clock* clock = nullptr;      // the banner's greeting and date; SystemClock when null

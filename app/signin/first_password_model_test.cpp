@@ -29,7 +29,7 @@ protected:
 
     std::unique_ptr<FirstPasswordModel> make() {
         FirstPasswordSetup setup;
-        setup.api = &client;
+        setup.api = &cached;
         setup.store = &store;
         setup.texts = &appTable();
         setup.clock = &time.clock();

@@ -1,7 +1,9 @@
 #pragma once
-// What the sign-in screens' model tests share: a GraphQL client over the API test rig (a
+// What the sign-in screens' model tests share: the cached GraphQL client over the API test rig (a
 // hand-answered transport and a fake shell), an application store, fake time, and recorders for the session hooks.
 #include "app/api/api_client.h"
+#include "app/api/cache/cached_api_client.h"
+#include "app/api/cache/normalized_cache.h"
 #include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
 #include "app/frame/app_store.h"
@@ -39,7 +41,9 @@ protected:
     const api::testing::FakeTransport::Sent& last() { return transport.sent().back(); }
     QString text(const char* key, const QVariantMap& params = {}) { return appTable().t(key, params); }
 
-    api::ApiClient client{clientConfig()};
+    api::cache::NormalizedCache cache;
+    api::ApiClient client{clientConfig(&cache.guard())};
+    api::cache::CachedApiClient cached{client, cache};  // what the screens are given
     frame::AppStore store{time.clock(), {}};
 
     bool tokenStored = true;

@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-#include "app/api/api_client.h"
+#include "app/api/cache/cached_api_client.h"
 #include "app/api/session_loss.h"
 #include "app/frame/app_store.h"
 #include "common/timer.h"
@@ -165,39 +165,43 @@ void SignInModel::armLookup() {
 void SignInModel::lookup(const QString& code) {
     if (inFlight_.value(code) || !setup_.api) return;
     inFlight_.insert(code, true);
-    std::weak_ptr<bool> alive = alive_;
+    const QPointer<SignInModel> self(this);
     const QPointer<frame::AppStore> store = setup_.store;
-    setup_.api->execute(QStringLiteral("ClassroomSchoolByCode"), QJsonObject{{QStringLiteral("code"), code}},
-                        [this, alive, code, store, assetUrl = setup_.hooks.assetUrl,
-                         wanted = nameWanted_](const api::ApiResult& result) {
-                            CodeLookup found;
-                            if (!result.ok()) {
-                                found.kind = api::failureOf(*result.error) == api::ErrorClass::Network
-                                                 ? CodeLookup::Kind::Offline
-                                                 : CodeLookup::Kind::ServerError;
-                            } else {
-                                const QJsonValue school = result.data.value(QStringLiteral("schoolByCode"));
-                                if (school.isObject()) {
-                                    found.kind = CodeLookup::Kind::Found;
-                                    found.name = school[QStringLiteral("name")].toString();
-                                    found.logoUrl = school[QStringLiteral("logoUrl")].toString();
-                                }
-                            }
-                            // A background lookup for the school of the last sign-in names it in the
-                            // store, also for the next screens once this one is gone.
-                            if (found.kind == CodeLookup::Kind::Found && store && *wanted == code) {
-                                wanted->clear();
-                                store->setSchoolName(found.name);
-                                if (!found.logoUrl.isEmpty())
-                                    store->setSchoolLogo(assetUrl ? assetUrl(found.logoUrl) : found.logoUrl);
-                            }
-                            if (alive.expired()) return;
-                            inFlight_.remove(code);
-                            lookups_.insert(code, found);
-                            if (code != code_) return;  // the code is no longer typed
-                            if (found.kind == CodeLookup::Kind::Missing && step_ == 2) goToStep(1, QStringLiteral("code"));
-                            emit changed();
-                        });
+    // Tied to the store, not to this screen: the school of the last sign-in is named in the store
+    // also once the screen has been left for the next one.
+    const QObject* context = store ? static_cast<const QObject*>(store.data()) : this;
+    setup_.api->query(QStringLiteral("ClassroomSchoolByCode"), QJsonObject{{QStringLiteral("code"), code}},
+                      api::cache::FetchPolicy::NetworkOnly, context,
+                      [this, self, code, store, assetUrl = setup_.hooks.assetUrl,
+                       wanted = nameWanted_](const api::cache::QueryAnswer& result) {
+                          CodeLookup found;
+                          if (result.error) {
+                              found.kind = api::failureOf(*result.error) == api::ErrorClass::Network
+                                               ? CodeLookup::Kind::Offline
+                                               : CodeLookup::Kind::ServerError;
+                          } else {
+                              const QJsonValue school = result.data.value(QStringLiteral("schoolByCode"));
+                              if (school.isObject()) {
+                                  found.kind = CodeLookup::Kind::Found;
+                                  found.name = school[QStringLiteral("name")].toString();
+                                  found.logoUrl = school[QStringLiteral("logoUrl")].toString();
+                              }
+                          }
+                          // A background lookup for the school of the last sign-in names it in the
+                          // store, also for the next screens once this one is gone.
+                          if (found.kind == CodeLookup::Kind::Found && store && *wanted == code) {
+                              wanted->clear();
+                              store->setSchoolName(found.name);
+                              if (!found.logoUrl.isEmpty())
+                                  store->setSchoolLogo(assetUrl ? assetUrl(found.logoUrl) : found.logoUrl);
+                          }
+                          if (!self) return;
+                          inFlight_.remove(code);
+                          lookups_.insert(code, found);
+                          if (code != code_) return;  // the code is no longer typed
+                          if (found.kind == CodeLookup::Kind::Missing && step_ == 2) goToStep(1, QStringLiteral("code"));
+                          emit changed();
+                      });
 }
 
 void SignInModel::goToStep(int step, const QString& focus) {
@@ -311,13 +315,11 @@ void SignInModel::sendLogin(const QString& platform, const QString& label) {
         {QStringLiteral("device"), QJsonObject{{QStringLiteral("platform"), platform}, {QStringLiteral("label"), label}}},
         {QStringLiteral("schoolCode"), code_},
     };
-    std::weak_ptr<bool> alive = alive_;
-    setup_.api->execute(QStringLiteral("ClassroomLogin"), QJsonObject{{QStringLiteral("input"), input}},
-                        [this, alive](const api::ApiResult& result) {
-                            if (alive.expired()) return;
-                            if (!result.ok()) onFailure(result);
-                            else onLogin(result);
-                        });
+    setup_.api->mutate(QStringLiteral("ClassroomLogin"), QJsonObject{{QStringLiteral("input"), input}}, this,
+                       [this](const api::ApiResult& result) {
+                           if (!result.ok()) onFailure(result);
+                           else onLogin(result);
+                       });
 }
 
 void SignInModel::onLogin(const api::ApiResult& result) {

@@ -19,7 +19,8 @@ class Clock;
 class TextTable;
 class Timer;
 class TimerFactory;
-namespace api { class ApiClient; struct ApiResult; }
+namespace api { struct ApiResult; }
+namespace api::cache { class CachedApiClient; }
 namespace frame { class AppStore; }
 }
 
@@ -53,7 +54,7 @@ struct SignInHooks : SessionHooks {
 };
 
 struct SignInSetup {
-    api::ApiClient* api = nullptr;
+    api::cache::CachedApiClient* api = nullptr;
     frame::AppStore* store = nullptr;
     TimerFactory* timers = nullptr;
     const TextTable* texts = nullptr;

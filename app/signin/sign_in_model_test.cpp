@@ -3,6 +3,8 @@
 #include "app/signin/slip_password.h"
 
 #include "app/api/api_client.h"
+#include "app/api/cache/cached_api_client.h"
+#include "app/api/cache/normalized_cache.h"
 #include "app/api/testing/client_rig.h"
 #include "app/bridge/testing/capture.h"
 #include "app/frame/app_store.h"
@@ -28,7 +30,7 @@ protected:
 
     std::unique_ptr<SignInModel> make(const QString& rememberedCode = {}, QList<RecentSchoolEntry> recent = {}) {
         SignInSetup setup;
-        setup.api = &client;
+        setup.api = &cached;
         setup.store = &store;
         setup.timers = &time;
         setup.texts = &appTable();
@@ -70,7 +72,9 @@ protected:
         return model;
     }
 
-    api::ApiClient client{clientConfig()};
+    api::cache::NormalizedCache cache;
+    api::ApiClient client{clientConfig(&cache.guard())};
+    api::cache::CachedApiClient cached{client, cache};
     frame::AppStore store{time.clock(), {}};
     QStringList storedTokens, remembered, routes, focus, opened;
     bool appOpens = true;
@@ -262,6 +266,19 @@ TEST_F(SignInModelTest, SendsTheLoginInputOnceAndSignsIn) {
     EXPECT_EQ(store.returnTo(), std::optional<QString>("/lop/abc"));
     EXPECT_TRUE(store.draftUsername().isEmpty());
     EXPECT_FALSE(model->busy());
+}
+
+TEST_F(SignInModelTest, AScreenLeftWhileItsSignInIsOutHearsNothingOfIt) {
+    // The answer's callback is tied to the screen: run after it, it would act on a freed model.
+    auto model = readyToSubmit();
+    model->submit();
+    ASSERT_EQ(last().operationName(), "ClassroomLogin");
+    model.reset();
+    answerLogin({{"status", "OK"}, {"sessionToken", "tok-9"}});
+    flush();
+    EXPECT_TRUE(storedTokens.isEmpty());
+    EXPECT_TRUE(remembered.isEmpty());
+    EXPECT_TRUE(routes.isEmpty());
 }
 
 TEST_F(SignInModelTest, AnAcceptedSignInTheMachineCouldNotKeepSaysSoAndSignsInOnTheNextPress) {

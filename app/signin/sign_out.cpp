@@ -1,16 +1,16 @@
 #include "app/signin/sign_out.h"
 
-#include "app/api/api_client.h"
+#include "app/api/cache/cached_api_client.h"
 #include "common/timer.h"
 
 namespace vl::signin {
 
-SignOut::SignOut(api::ApiClient* api, TimerFactory& timers, SignOutHooks hooks, QObject* parent)
+SignOut::SignOut(api::cache::CachedApiClient* api, TimerFactory& timers, SignOutHooks hooks, QObject* parent)
     : QObject(parent), api_(api), hooks_(std::move(hooks)) {
     limit_ = timers.create([this] { finish(); });
 }
 
-SignOut::~SignOut() { *alive_ = false; }
+SignOut::~SignOut() = default;
 
 void SignOut::signOut() {
     if (busy_) return;
@@ -22,14 +22,15 @@ void SignOut::signOut() {
         return;
     }
     limit_->start(kLogoutLimitMs);
-    std::weak_ptr<bool> alive = alive_;
     // Whatever the server answers, this machine is signed out.
-    api_->execute(QStringLiteral("ClassroomLogout"), {},
-                  [this, alive, run](const api::ApiResult&) {
-                      if (alive.expired() || run != run_ || !busy_) return;
-                      finish();
-                  },
-                  api::OperationOptions{kLogoutLimitMs});
+    api::cache::MutateOptions options;
+    options.operation.timeoutMs = kLogoutLimitMs;
+    api_->mutate(QStringLiteral("ClassroomLogout"), {}, this,
+                 [this, run](const api::ApiResult&) {
+                     if (run != run_ || !busy_) return;
+                     finish();
+                 },
+                 options);
 }
 
 void SignOut::finish() {

@@ -10,7 +10,7 @@
 namespace vl {
 class Timer;
 class TimerFactory;
-namespace api { class ApiClient; }
+namespace api::cache { class CachedApiClient; }
 }
 
 namespace vl::signin {
@@ -29,7 +29,7 @@ class SignOut : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    SignOut(api::ApiClient* api, TimerFactory& timers, SignOutHooks hooks, QObject* parent = nullptr);
+    SignOut(api::cache::CachedApiClient* api, TimerFactory& timers, SignOutHooks hooks, QObject* parent = nullptr);
     ~SignOut() override;
 
     bool busy() const { return busy_; }
@@ -41,12 +41,11 @@ signals:
 private:
     void finish();
 
-    api::ApiClient* api_;
+    api::cache::CachedApiClient* api_;
     SignOutHooks hooks_;
     std::unique_ptr<Timer> limit_;
     bool busy_ = false;
     quint64 run_ = 0;  // the current run; answers of an earlier run are ignored
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vl::signin

@@ -24,7 +24,7 @@ protected:
         };
         hooks.clearCache = [this] { events << "clearCache"; };
         hooks.navigate = [this](const QString& route) { events << "navigate " + route; };
-        signOut = std::make_unique<SignOut>(&client, time, hooks);
+        signOut = std::make_unique<SignOut>(&cached, time, hooks);
     }
 
     const QStringList signedOut{"deleteToken", "resetStore", "clearCache", "navigate /dang-nhap"};

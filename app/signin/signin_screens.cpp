@@ -42,7 +42,7 @@ QObject* signInModel(const frame::ScreenRequest& request, QObject* parent) {
     const frame::FrameServices& services = request.services;
     bridge::Bridge& bridge = services.bridge;
     SignInSetup setup;
-    setup.api = &services.api.client();
+    setup.api = &services.api;
     setup.store = &services.store;
     setup.timers = &services.timers;
     setup.texts = &services.texts;
@@ -85,7 +85,7 @@ QObject* signInModel(const frame::ScreenRequest& request, QObject* parent) {
 QObject* firstPasswordModel(const frame::ScreenRequest& request, QObject* parent) {
     const frame::FrameServices& services = request.services;
     FirstPasswordSetup setup;
-    setup.api = &services.api.client();
+    setup.api = &services.api;
     setup.store = &services.store;
     setup.texts = &services.texts;
     setup.clock = &services.clock;
@@ -96,7 +96,7 @@ QObject* firstPasswordModel(const frame::ScreenRequest& request, QObject* parent
 QObject* deviceLimitModel(const frame::ScreenRequest& request, QObject* parent) {
     const frame::FrameServices& services = request.services;
     DeviceLimitSetup setup;
-    setup.api = &services.api.client();
+    setup.api = &services.api;
     setup.store = &services.store;
     setup.texts = &services.texts;
     setup.clock = &services.clock;

@@ -137,7 +137,7 @@ protected:
 
     std::unique_ptr<SignInModel> signIn(const QString& rememberedCode = {}, QList<RecentSchoolEntry> recent = {}) {
         SignInSetup setup;
-        setup.api = &client;
+        setup.api = &cached;
         setup.store = &store;
         setup.timers = &time;
         setup.texts = &appTable();
@@ -156,7 +156,7 @@ protected:
         pending.username = "huong.nguyen";
         store.setPending(pending);
         FirstPasswordSetup setup;
-        setup.api = &client;
+        setup.api = &cached;
         setup.store = &store;
         setup.texts = &appTable();
         setup.clock = &time.clock();
@@ -173,7 +173,7 @@ protected:
         limit.devices = QJsonArray{device("a", "MacBook"), device("b", "iMac")}.toVariantList();
         store.setDeviceLimit(limit);
         DeviceLimitSetup setup;
-        setup.api = &client;
+        setup.api = &cached;
         setup.store = &store;
         setup.texts = &appTable();
         setup.clock = &time.clock();

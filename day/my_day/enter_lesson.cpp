@@ -3,7 +3,6 @@
 #include "app/api/cache/cached_api_client.h"
 #include "app/frame/app_store.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace vl::day {
@@ -35,21 +34,19 @@ bool EnterLesson::enter(Lesson lesson) {
     if (!lesson.channelSessionId.isEmpty()) variables.insert(QStringLiteral("sessionId"), lesson.channelSessionId);
     const QString subjectId = lesson.subjectId;
     const QString key = enteringKey_;
-    QPointer<EnterLesson> self(this);
-    api_.query(QStringLiteral("ClassroomRoomEntry"), variables, api::cache::FetchPolicy::NetworkOnly,
-               [self, subjectId, key](const api::cache::QueryAnswer& answer) {
-                   if (!self) return;
-                   self->busy_ = false;
-                   self->enteringKey_.clear();
+    api_.query(QStringLiteral("ClassroomRoomEntry"), variables, api::cache::FetchPolicy::NetworkOnly, this,
+               [this, subjectId, key](const api::cache::QueryAnswer& answer) {
+                   busy_ = false;
+                   enteringKey_.clear();
                    if (!answer.ok()) {
-                       self->failedKey_ = key;
-                       emit self->changed();
+                       failedKey_ = key;
+                       emit changed();
                        return;
                    }
                    // The device check uses this answer from the cache instead of reading it again.
-                   self->store_.setEntered(subjectId);
-                   emit self->changed();
-                   if (self->goToRoomCheck_) self->goToRoomCheck_(roomCheckAddress(subjectId));
+                   store_.setEntered(subjectId);
+                   emit changed();
+                   if (goToRoomCheck_) goToRoomCheck_(roomCheckAddress(subjectId));
                });
     return true;
 }

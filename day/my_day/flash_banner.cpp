@@ -4,7 +4,6 @@
 #include "common/timer.h"
 #include "day/my_day/route_segment.h"
 
-#include <QPointer>
 
 namespace vl::day {
 
@@ -52,14 +51,12 @@ void FlashBanner::openReview() {
 }
 
 void FlashBanner::read() {
-    QPointer<FlashBanner> self(this);
     api_.query(QStringLiteral("ClassroomSessionCardSummary"), {{QStringLiteral("sessionId"), flash_->review->sessionId}},
-               api::cache::FetchPolicy::NetworkOnly, [self](const api::cache::QueryAnswer& answer) {
-                   if (!self) return;
-                   if (answer.ok()) self->record_ = parseSessionCardSummary(answer.data);
-                   else self->failed_ = true;  // the review stays pressable; no more reads
-                   emit self->changed();
-                   if (self->building()) self->timer_->start(kBuildingPollMs);
+               api::cache::FetchPolicy::NetworkOnly, this, [this](const api::cache::QueryAnswer& answer) {
+                   if (answer.ok()) record_ = parseSessionCardSummary(answer.data);
+                   else failed_ = true;  // the review stays pressable; no more reads
+                   emit changed();
+                   if (building()) timer_->start(kBuildingPollMs);
                });
 }
 

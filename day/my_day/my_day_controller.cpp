@@ -28,6 +28,9 @@
 #include "text/tables.h"
 #include "text/text_table.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace vl::day {
 
 using api::cache::FetchPolicy;
@@ -43,23 +46,36 @@ const Lesson* ownerLesson(const Lesson& lesson, const QString& time, const QList
 
 } // namespace
 
+namespace {
+
+// The setup with every service present; a missing one is a programming error.
+MyDaySetup checked(MyDaySetup setup) {
+    const char* missing = !setup.api      ? "api"
+                          : !setup.store  ? "store"
+                          : !setup.timers ? "timers"
+                          : !setup.clock  ? "clock"
+                          : !setup.texts  ? "texts"
+                                          : nullptr;
+    if (missing) throw std::invalid_argument(std::string("MyDayController: no ") + missing + " in its setup");
+    return setup;
+}
+
+} // namespace
+
 MyDayController::MyDayController(MyDaySetup setup, QObject* parent)
-    : QObject(parent),
-      setup_(std::move(setup)),
-      texts_(setup_.texts ? *setup_.texts : appTable()),
-      clock_(setup_.clock ? *setup_.clock : static_cast<const Clock&>(SystemClock::instance())) {
-    Q_ASSERT(setup_.api && setup_.store);
-    TimerFactory& timers = setup_.timers ? *setup_.timers : static_cast<TimerFactory&>(QtTimerFactory::instance());
+    : QObject(parent), setup_(checked(std::move(setup))), texts_(*setup_.texts), clock_(*setup_.clock) {
+    TimerFactory& timers = *setup_.timers;
     nowMs_ = clock_.wallMs();
+    const auto cardsStale = [this] { invalidate(Stale::Cards); };
 
     cards_ = new MyDayCardsModel(this);
     enter_ = new EnterLesson(*setup_.api, *setup_.store, setup_.windowStorage,
                              [this](const QString& address) { navigate(address); }, this);
-    connect(enter_, &EnterLesson::changed, this, &MyDayController::rebuild);
+    connect(enter_, &EnterLesson::changed, this, cardsStale);
     reads_ = new CardReads(*setup_.api, timers, this);
-    connect(reads_, &CardReads::changed, this, &MyDayController::rebuild);
+    connect(reads_, &CardReads::changed, this, cardsStale);
     upcoming_ = new UpcomingBlock(*setup_.api, setup_.localStorage, this);
-    connect(upcoming_, &UpcomingBlock::changed, this, &MyDayController::changed);
+    connect(upcoming_, &UpcomingBlock::changed, this, [this] { invalidate(Stale::Properties); });
 
     // The flash is read once and taken from the store at once: it lasts while this screen does.
     std::optional<frame::Flash> flash = setup_.store->flash();
@@ -69,22 +85,27 @@ MyDayController::MyDayController(MyDaySetup setup, QObject* parent)
                                  navigate(address, {{QStringLiteral("fromMyDay"), true}});
                              },
                              this);
+    connect(flash_, &FlashBanner::changed, this, [this] { invalidate(Stale::Properties); });
 
     me_ = setup_.api->watch(QStringLiteral("ClassroomMe"), {}, FetchPolicy::CacheFirst, this);
-    connect(me_, &WatchedQuery::changed, this, &MyDayController::rebuild);
+    connect(me_, &WatchedQuery::changed, this, cardsStale);
 
     schedule_ = std::make_unique<PollSchedule>(timers, [this] { myDay_->refetch(); });
     myDay_ = setup_.api->watch(QStringLiteral("ClassroomMyDay"), {}, FetchPolicy::CacheAndNetwork, this);
-    connect(myDay_, &WatchedQuery::changed, this, &MyDayController::rebuild);
+    connect(myDay_, &WatchedQuery::changed, this, [this] {
+        scheduleStale_ = true;
+        invalidate(Stale::Schedule);
+    });
     connect(myDay_, &WatchedQuery::loadingChanged, this, [this] {
         if (!myDay_->loading()) readFinished();
     });
-    if (myDay_->loading()) schedule_->started();
-    else readFinished();
 
     tick_ = timers.create([this] { tick(); });
     tick_->start(msToNextMinute(nowMs_));
-    rebuild();
+    if (myDay_->loading()) schedule_->started();
+    else readFinished();
+    // The first state is there before the screen is shown.
+    update();
 }
 
 MyDayController::~MyDayController() = default;
@@ -94,8 +115,9 @@ MyDayController::~MyDayController() = default;
 void MyDayController::readFinished() {
     firstLoad_ = false;
     retrying_ = false;
-    rebuild();
+    invalidate(Stale::Properties);
     // The cadence follows the last answer's states; a failed read keeps the last known cadence.
+    parseSchedule();
     schedule_->finished(pollIntervalMs(day_));
 }
 
@@ -103,7 +125,7 @@ void MyDayController::retry() {
     if (schedule_->reading()) return;
     retrying_ = true;
     schedule_->readNow();
-    emit changed();
+    invalidate(Stale::Properties);
 }
 
 void MyDayController::setWindowVisible(bool visible) {
@@ -117,28 +139,40 @@ void MyDayController::tick() {
     // Armed afresh each time from the clock, so the ticks stay on its whole minutes (a timer that
     // fires a little early only adds a tick at the minute itself).
     tick_->start(msToNextMinute(nowMs_));
-    rebuild();
+    invalidate(Stale::Cards);
 }
 
 // --- Cards ---------------------------------------------------------------------------------------
 
-void MyDayController::rebuild() {
-    if (rebuilding_) {
-        rebuildAgain_ = true;
-        return;
-    }
-    rebuilding_ = true;
-    do {
-        rebuildAgain_ = false;
-        rebuildRows();
-    } while (rebuildAgain_);
-    rebuilding_ = false;
-    emit changed();
+void MyDayController::invalidate(Stale what) {
+    if (what != Stale::Properties) cardsStale_ = true;
+    if (updateQueued_) return;
+    updateQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (updateQueued_) update();  // else an update already ran in this turn
+        },
+        Qt::QueuedConnection);
+}
+
+void MyDayController::update() {
+    updateQueued_ = false;
+    parseSchedule();
+    // Whatever the cards' reads report while they are followed waits for the next turn.
+    if (std::exchange(cardsStale_, false)) rebuildRows();
+    notify();
+}
+
+void MyDayController::parseSchedule() {
+    if (!std::exchange(scheduleStale_, false)) return;
+    ++work_.parses;
+    day_.reset();
+    if (myDay_ && myDay_->complete()) day_ = parseMyDayAnswer(myDay_->data());
+    cardsStale_ = true;
 }
 
 void MyDayController::rebuildRows() {
-    day_.reset();
-    if (myDay_ && myDay_->complete()) day_ = parseMyDayAnswer(myDay_->data());
+    ++work_.rebuilds;
     ordered_ = day_ ? orderedCards(day_->lessons, nowMs_) : QList<Lesson>();
     QStringList keys;
     for (const Lesson& lesson : std::as_const(ordered_)) keys << cardKey(lesson);
@@ -153,6 +187,25 @@ void MyDayController::rebuildRows() {
     cards_->setCards(rows);
 
     upcoming_->follow(day_ ? day_->date : QString(), teacherAccount() && day_ && day_->enrolled);
+}
+
+MyDayController::Shown MyDayController::shown() const {
+    Shown now;
+    now.heading = {greeting(), sentence()};
+    now.body = {bodyName(), errorText(), retrying(), emptyLine(), flashShown()};
+    now.topBar = {schoolName(), userName(), userInitials(), quizEntryShown(), signingOut()};
+    return now;
+}
+
+void MyDayController::notify() {
+    Shown now = shown();
+    const bool heading = now.heading != shown_.heading;
+    const bool body = now.body != shown_.body;
+    const bool topBar = now.topBar != shown_.topBar;
+    shown_ = std::move(now);
+    if (heading) emit headingChanged();
+    if (body) emit bodyChanged();
+    if (topBar) emit topBarChanged();
 }
 
 QJsonObject MyDayController::rowOf(qsizetype index, std::optional<qsizetype> nextPrep) const {
@@ -209,13 +262,13 @@ void MyDayController::openQuizzes() { navigate(QStringLiteral("/quizzes")); }
 void MyDayController::signOut() {
     if (signingOut_) return;
     signingOut_ = true;
-    emit changed();
+    notify();
     if (!setup_.hooks.signOut) return;
     QPointer<MyDayController> self(this);
     setup_.hooks.signOut([self] {
         if (!self) return;
         self->signingOut_ = false;
-        emit self->changed();
+        self->notify();
     });
 }
 

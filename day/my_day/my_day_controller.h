@@ -4,6 +4,12 @@
 // again every 10 s while a room is open (or a lock or removal may change soon), else every 60 s,
 // never while the window is hidden; "now" moves on every whole minute of the clock so cards open
 // by themselves.
+//
+// Its inputs (the viewer, the schedule and its reads, the card reads, an enter in flight, the
+// minute, the coming days) only mark the screen out of date: it is rebuilt once, on the next turn
+// of the event loop, however many of them changed in this one. The schedule is parsed only when
+// its answer changed. The properties notify in three groups (heading, body, top bar), each only
+// when one of its values changed.
 #include <QtQml/qqmlregistration.h>
 #include "day/lesson.h"
 #include "day/my_day/my_day_setup.h"
@@ -13,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -37,24 +44,24 @@ class MyDayController : public QObject {
     QML_NAMED_ELEMENT(MyDayController)
     QML_UNCREATABLE("Made by the window for its screen.")
     // Heading: "Chào Mai!" and "Hôm nay thứ Hai, 28/9 — bạn có 3 buổi học."
-    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
-    Q_PROPERTY(QString sentence READ sentence NOTIFY changed)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY headingChanged)
+    Q_PROPERTY(QString sentence READ sentence NOTIFY headingChanged)
     // "loading", "error", "parent", "notEnrolled", "empty" or "lessons".
-    Q_PROPERTY(QString body READ bodyName NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool retrying READ retrying NOTIFY changed)
+    Q_PROPERTY(QString body READ bodyName NOTIFY bodyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY bodyChanged)
+    Q_PROPERTY(bool retrying READ retrying NOTIFY bodyChanged)
     // Under "Hôm nay không có buổi học": the next lesson, or that none is coming.
-    Q_PROPERTY(QString emptyLine READ emptyLine NOTIFY changed)
+    Q_PROPERTY(QString emptyLine READ emptyLine NOTIFY bodyChanged)
     Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
     Q_PROPERTY(QObject* upcoming READ upcomingObject CONSTANT)
     Q_PROPERTY(QObject* flash READ flashObject CONSTANT)
-    Q_PROPERTY(bool flashShown READ flashShown NOTIFY changed)
+    Q_PROPERTY(bool flashShown READ flashShown NOTIFY bodyChanged)
     // Top bar.
-    Q_PROPERTY(QString schoolName READ schoolName NOTIFY changed)
-    Q_PROPERTY(QString userName READ userName NOTIFY changed)
-    Q_PROPERTY(QString userInitials READ userInitials NOTIFY changed)
-    Q_PROPERTY(bool quizEntryShown READ quizEntryShown NOTIFY changed)
-    Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+    Q_PROPERTY(QString schoolName READ schoolName NOTIFY topBarChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY topBarChanged)
+    Q_PROPERTY(QString userInitials READ userInitials NOTIFY topBarChanged)
+    Q_PROPERTY(bool quizEntryShown READ quizEntryShown NOTIFY topBarChanged)
+    Q_PROPERTY(bool signingOut READ signingOut NOTIFY topBarChanged)
     // Fixed words of the screen, by name (nav, myQuizzes, newTag, logout, loggingOut, retry, …).
     Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
 public:
@@ -84,6 +91,14 @@ public:
     // Today's lessons in card order, as last drawn.
     const QList<Lesson>& orderedLessons() const { return ordered_; }
 
+    // What the controller has done so far (for tests and benchmarks): parses of the schedule's
+    // answer and rebuilds of the cards.
+    struct Work {
+        int parses = 0;
+        int rebuilds = 0;
+    };
+    const Work& work() const { return work_; }
+
     // "Thử lại" on the error pattern.
     Q_INVOKABLE void retry();
     // The card's main action: enter its class (false while another enter is in flight or when
@@ -101,7 +116,9 @@ public slots:
     void setWindowVisible(bool visible);
 
 signals:
-    void changed();
+    void headingChanged();  // greeting, sentence
+    void bodyChanged();     // body, errorText, retrying, emptyLine, flashShown
+    void topBarChanged();   // schoolName, userName, userInitials, quizEntryShown, signingOut
 
 private:
     QJsonObject viewer() const;
@@ -110,11 +127,23 @@ private:
     QString today() const;
     const Lesson* lessonOf(const QString& cardKey) const;
     void navigate(const QString& address, const QVariantMap& state = {});
+    // What an input changed; the next turn does the work of the widest mark.
+    enum class Stale { Properties, Cards, Schedule };
+    void invalidate(Stale what);
+    void update();
+    void parseSchedule();
     void readFinished();
     void tick();
-    void rebuild();
     void rebuildRows();
     QJsonObject rowOf(qsizetype index, std::optional<qsizetype> nextPrep) const;
+    // The properties' values, by notify group.
+    struct Shown {
+        QStringList heading;
+        QVariantList body;
+        QVariantList topBar;
+    };
+    Shown shown() const;
+    void notify();
 
     MyDaySetup setup_;
     const TextTable& texts_;
@@ -135,8 +164,11 @@ private:
     bool firstLoad_ = true;
     bool retrying_ = false;
     bool signingOut_ = false;
-    bool rebuilding_ = false;
-    bool rebuildAgain_ = false;
+    bool updateQueued_ = false;
+    bool scheduleStale_ = true;  // the schedule's answer changed since it was parsed
+    bool cardsStale_ = true;
+    Shown shown_;
+    Work work_;
 };
 
 } // namespace vl::day

@@ -20,11 +20,18 @@ protected:
     MyDayControllerTest() { cache.write(QStringLiteral("ClassroomMe"), {}, meData()); }
 
     std::unique_ptr<MyDayController> make() {
+        auto controller = std::make_unique<MyDayController>(setup());
+        flush();
+        return controller;
+    }
+
+    MyDaySetup setup() {
         MyDaySetup setup;
         setup.api = &api;
         setup.store = &store;
         setup.timers = &time;
         setup.clock = &time.clock();
+        setup.texts = &appTable();
         setup.localStorage.read = [this](const QString& key) -> std::optional<QString> {
             if (!local.contains(key)) return std::nullopt;
             return local.value(key);
@@ -41,9 +48,31 @@ protected:
             ++signOuts;
             signOutFinished = std::move(finished);
         };
-        auto controller = std::make_unique<MyDayController>(std::move(setup));
-        flush();
-        return controller;
+        return setup;
+    }
+
+    // Answers the oldest open request for `op` and lets nothing queued through: what it changes
+    // is one more input of the current turn of the event loop.
+    bool answerInThisTurn(const char* op, const QJsonObject& data) {
+        for (std::size_t i = 0; i < transport.sent().size(); ++i) {
+            const auto& s = transport.sent()[i];
+            if (!s.answered && s.operationName() == QLatin1String(op)) {
+                transport.answer(int(i), FakeTransport::data(data));
+                return true;
+            }
+        }
+        return false;
+    }
+    static QJsonObject upcomingData(const QList<LessonSpec>& lessons = {}) {
+        QJsonObject data;
+        for (int i = 1; i <= 7; ++i) {
+            const QString date = QDate(2026, 9, 28).addDays(i).toString(Qt::ISODate);
+            QList<LessonSpec> that;
+            for (const LessonSpec& l : lessons)
+                if (l.date == date) that << l;
+            data.insert(QStringLiteral("d%1").arg(i), dayJson(that, std::nullopt, true, date));
+        }
+        return data;
     }
 
     QJsonObject row(const MyDayController& c, const QString& key) { return c.cards().card(key).value_or(QJsonObject()); }
@@ -64,6 +93,102 @@ protected:
 
 const LessonSpec kOpen{.subjectId = "subj-a", .start = 17 * 60, .end = 18 * 60, .state = "OPEN"};
 const LessonSpec kLater{.subjectId = "subj-b", .className = "4B", .start = 19 * 60, .end = 19 * 60 + 40};
+
+TEST_F(MyDayControllerTest, AMissingServiceIsRefusedAtConstruction) {
+    // The frame services always give them: none is replaced by the real clock or timers.
+    const std::function<void(MyDaySetup&)> drops[] = {
+        [](MyDaySetup& s) { s.api = nullptr; },    [](MyDaySetup& s) { s.store = nullptr; },
+        [](MyDaySetup& s) { s.timers = nullptr; }, [](MyDaySetup& s) { s.clock = nullptr; },
+        [](MyDaySetup& s) { s.texts = nullptr; },
+    };
+    for (const auto& drop : drops) {
+        MyDaySetup s = setup();
+        drop(s);
+        EXPECT_THROW(MyDayController{std::move(s)}, std::invalid_argument);
+    }
+    EXPECT_NO_THROW(MyDayController{setup()});
+}
+
+TEST_F(MyDayControllerTest, InputsChangedInOneTurnRebuildTheCardsOnce) {
+    LessonSpec ended = kOpen;
+    ended.subjectId = "subj-e";
+    ended.state = "ENDED";
+    ended.sessionId = "cs-1";
+    LessonSpec live = kOpen;
+    live.start = 17 * 60 + 20;
+    auto c = make();
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({ended, live})));
+    ASSERT_EQ(open("ClassroomSessionCardSummary"), 1);
+    ASSERT_EQ(open("ClassroomUpcomingDays"), 1);
+    const MyDayController::Work before = c->work();
+    QSignalSpy heading(c.get(), &MyDayController::headingChanged);
+    QSignalSpy body(c.get(), &MyDayController::bodyChanged);
+    QSignalSpy topBar(c.get(), &MyDayController::topBarChanged);
+
+    // Six inputs, all in this turn.
+    QJsonObject me = meData();
+    QJsonObject viewer = me.value("me").toObject();
+    viewer.insert("fullName", QString::fromUtf8("Trần Thị Lan"));
+    me.insert("me", viewer);
+    cache.write(QStringLiteral("ClassroomMe"), {}, me);                                  // the viewer
+    cache.write(QStringLiteral("ClassroomMyDay"), {}, myDayData({ended, live, kLater}));  // the schedule
+    ASSERT_TRUE(c->enter("subj-a"));                                                      // an enter
+    ASSERT_TRUE(answerInThisTurn("ClassroomSessionCardSummary", cardSummaryData("cs-1", "COMPLETED")));  // a card read
+    ASSERT_TRUE(answerInThisTurn("ClassroomUpcomingDays", upcomingData()));               // the coming days
+    time.advance(60'000);                                                                 // the minute
+    EXPECT_EQ(c->work().rebuilds, before.rebuilds) << "nothing rebuilt inside the turn";
+    EXPECT_EQ(c->work().parses, before.parses);
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(c->work().rebuilds, before.rebuilds + 1);
+    EXPECT_EQ(c->work().parses, before.parses + 1);
+    EXPECT_EQ(heading.count(), 1);
+    EXPECT_EQ(topBar.count(), 1);
+    EXPECT_EQ(body.count(), 0) << "the body shows lessons still";
+    QStringList shownKeys = keys(*c);
+    shownKeys.sort();
+    EXPECT_EQ(shownKeys, (QStringList{"subj-a", "subj-b", "subj-e"}));
+    EXPECT_EQ(row(*c, "subj-a").value("actionKind"), "entering");
+    EXPECT_EQ(c->userName(), QString::fromUtf8("Trần Thị Lan"));
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(c->work().rebuilds, before.rebuilds + 1) << "once";
+}
+
+TEST_F(MyDayControllerTest, AnAnswerEqualToTheShownDayChangesNothing) {
+    auto c = make();
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({kOpen, kLater})));
+    const MyDayController::Work before = c->work();
+    QSignalSpy heading(c.get(), &MyDayController::headingChanged);
+    QSignalSpy body(c.get(), &MyDayController::bodyChanged);
+    QSignalSpy topBar(c.get(), &MyDayController::topBarChanged);
+    QSignalSpy rows(&c->cards(), &QAbstractItemModel::dataChanged);
+
+    advance(10'000);  // a room is open: the next poll
+    ASSERT_EQ(sent("ClassroomMyDay"), 2);
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({kOpen, kLater})));
+    EXPECT_EQ(c->work().parses, before.parses) << "the same answer is not parsed again";
+    EXPECT_EQ(c->work().rebuilds, before.rebuilds);
+    EXPECT_EQ(heading.count() + body.count() + topBar.count() + rows.count(), 0);
+
+    advance(10'000);
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({kOpen})));
+    EXPECT_EQ(c->work().parses, before.parses + 1);
+    EXPECT_EQ(heading.count(), 1) << "the sentence counts one lesson";
+}
+
+TEST_F(MyDayControllerTest, AScreenLeftWhileEnteringHearsNothingOfTheAnswer) {
+    // The entry read is tied to the screen: its answer would otherwise act on a freed one.
+    auto c = make();
+    ASSERT_TRUE(answerData("ClassroomMyDay", myDayData({kOpen})));
+    ASSERT_TRUE(c->enter("subj-a"));
+    flush();
+    ASSERT_EQ(open("ClassroomRoomEntry"), 1);
+    c.reset();
+    ASSERT_TRUE(answerData("ClassroomRoomEntry", {{"roomEntry", QJsonValue::Null}}));
+    EXPECT_TRUE(routes.isEmpty());
+    EXPECT_FALSE(store.entered());
+}
 
 TEST_F(MyDayControllerTest, PollCadenceFollowsEachAnswer) {
     auto c = make();

@@ -4,6 +4,7 @@
 #include "app/ui/ui_setup.h"
 #include "day/my_day/my_day_controller.h"
 #include "day/my_day/my_day_test_fixture.h"
+#include "text/tables.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -61,6 +62,7 @@ protected:
         setup.store = &store;
         setup.timers = &time;
         setup.clock = &time.clock();
+        setup.texts = &appTable();
         setup.hooks.navigate = [this](const QString& address, const QVariantMap&) { routes << address; };
         controller = std::make_unique<MyDayController>(std::move(setup));
         flush();

@@ -30,12 +30,15 @@ struct MyDayHooks {
     std::function<void(std::function<void()> finished)> signOut{};
 };
 
+// The frame services always give every service: a missing one is a programming error, and the
+// controller refuses to start without it (std::invalid_argument) rather than fall back to the real
+// clock or timers.
 struct MyDaySetup {
     api::cache::CachedApiClient* api = nullptr;  // required; outlives the screen
     frame::AppStore* store = nullptr;            // required; outlives the screen
-    TimerFactory* timers = nullptr;              // QtTimerFactory::instance() when null
-    const Clock* clock = nullptr;                // SystemClock::instance() when null
-    const TextTable* texts = nullptr;            // appTable() when null
+    TimerFactory* timers = nullptr;              // required
+    const Clock* clock = nullptr;                // required
+    const TextTable* texts = nullptr;            // required
     LocalStorageHooks localStorage;    // the computer's: the upcoming block's open state
     WindowStorageHooks windowStorage;  // the window's: the card session
     MyDayHooks hooks;

@@ -72,7 +72,7 @@ protected:
     // Sends a command through the cached client and waits for its answer.
     ApiResult command(const QString& operation, const QJsonObject& variables) {
         Results results;
-        cached->mutate(operation, variables, results.done());
+        cached->mutate(operation, variables, &caller, results.done());
         settle(live->shell);
         EXPECT_TRUE(results.waitFor(1)) << operation.toStdString();
         return results.all.empty() ? ApiResult{} : results.all.front();
@@ -81,7 +81,7 @@ protected:
     // A query through the cached client; its final answer.
     QueryAnswer query(const QString& operation, const QJsonObject& variables, FetchPolicy policy) {
         std::optional<QueryAnswer> answer;
-        cached->query(operation, variables, policy, [&](const QueryAnswer& a) {
+        cached->query(operation, variables, policy, &caller, [&](const QueryAnswer& a) {
             if (a.final) answer = a;
         });
         settle(live->shell);
@@ -99,6 +99,7 @@ protected:
     }
 
     NormalizedCache cache;
+    QObject caller;  // the context of the calls
     std::unique_ptr<LiveClient> live;
     std::unique_ptr<CachedApiClient> cached;
 };
@@ -109,7 +110,7 @@ TEST_F(StaleSessionOverDevServer, AHeldReadAnsweredAfterNewerCommandsKeepsTheirS
     const QJsonObject variables{{"id", sessionId}};
 
     // The room's view of the session, read once and then kept from the cache.
-    const std::unique_ptr<cache::WatchedQuery> watched(cached->watch(kSessionRead, variables));
+    const std::unique_ptr<cache::WatchedQuery> watched(cached->watch(kSessionRead, variables, FetchPolicy::CacheFirst, &caller));
     settle(live->shell);
     ASSERT_TRUE(vl::testing::RawHttpClient::waitUntil([&] { return watched->complete(); }));
     const SessionState before = stateOf(watched->data()["classSession"]);
@@ -120,7 +121,7 @@ TEST_F(StaleSessionOverDevServer, AHeldReadAnsweredAfterNewerCommandsKeepsTheirS
     // A re-read runs on the server now, with the session as it is; its answer waits.
     ASSERT_TRUE(control().holdAnswer(kSessionRead, 1)) << control().errorString().toStdString();
     std::optional<QueryAnswer> late;
-    cached->query(kSessionRead, variables, FetchPolicy::NetworkOnly, [&](const QueryAnswer& a) { late = a; });
+    cached->query(kSessionRead, variables, FetchPolicy::NetworkOnly, &caller, [&](const QueryAnswer& a) { late = a; });
     settle(live->shell);
     ASSERT_TRUE(control().waitUntilHeld(kSessionRead, 1)) << control().errorString().toStdString();
 

@@ -3,18 +3,9 @@
 #include "app/api/cache/canonical_key.h"
 #include "app/api/cache/watched_query.h"
 
-namespace vl::api::cache {
+#include <QDebug>
 
-namespace {
-const QSet<QString>& stateChangingQueries() {
-    static const QSet<QString> names{
-        QStringLiteral("ClassroomEnsureBoard"),         QStringLiteral("ClassroomBoardUploadUrl"),
-        QStringLiteral("ClassroomCompleteBoardUpload"), QStringLiteral("ClassroomReviewPageUploadUrl"),
-        QStringLiteral("ClassroomCompleteReviewPageUpload"), QStringLiteral("ClassroomNetworkProbe"),
-    };
-    return names;
-}
-} // namespace
+namespace vl::api::cache {
 
 struct CachedApiClient::Flight {
     QString key;
@@ -31,21 +22,36 @@ CachedApiClient::~CachedApiClient() {
     for (WatchedQuery* q : std::as_const(watched_)) q->detach();
 }
 
-bool CachedApiClient::alwaysToNetwork(const QString& operationName) {
-    return stateChangingQueries().contains(operationName);
+bool CachedApiClient::alwaysToNetwork(const QString& operationName) const {
+    return client_.documents().alwaysFromNetwork(operationName);
 }
 
 void CachedApiClient::later(std::function<void()> run) {
     QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
 }
 
+namespace {
+
+// `done`, run only while `context` lives.
+template <typename Answer>
+std::function<void(const Answer&)> tiedTo(const QObject* context, std::function<void(const Answer&)> done) {
+    Q_ASSERT_X(context, "CachedApiClient", "every call needs a context object");
+    if (!context) qWarning("[api] a call without a context object: its answer goes nowhere");
+    return [context = QPointer<const QObject>(context), done = std::move(done)](const Answer& answer) {
+        if (context && done) done(answer);
+    };
+}
+
+} // namespace
+
 void CachedApiClient::query(const QString& operationName, const QJsonObject& variables, FetchPolicy policy,
-                            QueryDone done, OperationOptions options) {
+                            const QObject* context, QueryDone whenDone, OperationOptions options) {
+    const QueryDone done = tiedTo(context, std::move(whenDone));
     const Operation op = cache_.operation(operationName);
     if (alwaysToNetwork(operationName) || !op || !op->isQuery()) {
         // Commands, and names the cache cannot compile: straight through, as the client answers.
-        mutate(operationName, variables, [done](const ApiResult& r) { done(QueryAnswer{r.data, r.error}); },
-               {std::nullopt, options});
+        send(operationName, variables, [done](const ApiResult& r) { done(QueryAnswer{r.data, r.error}); },
+             {std::nullopt, options});
         return;
     }
     std::optional<QJsonObject> cached;
@@ -121,8 +127,13 @@ void CachedApiClient::land(const std::shared_ptr<Flight>& flight, const ApiResul
     for (const auto& waiter : flight->waiters) waiter(answer);
 }
 
-void CachedApiClient::mutate(const QString& operationName, const QJsonObject& variables, ApiDone done,
-                             MutateOptions options) {
+void CachedApiClient::mutate(const QString& operationName, const QJsonObject& variables, const QObject* context,
+                             ApiDone done, MutateOptions options) {
+    send(operationName, variables, tiedTo(context, std::move(done)), std::move(options));
+}
+
+void CachedApiClient::send(const QString& operationName, const QJsonObject& variables, ApiDone done,
+                           MutateOptions options) {
     const Operation op = cache_.operation(operationName);
     std::optional<quint64> layer;
     if (options.optimistic && op) layer = cache_.writeOptimistic(op, variables, *options.optimistic);
@@ -147,8 +158,9 @@ void CachedApiClient::mutate(const QString& operationName, const QJsonObject& va
 }
 
 WatchedQuery* CachedApiClient::watch(const QString& operationName, const QJsonObject& variables, FetchPolicy policy,
-                                     QObject* parent) {
-    auto* query = new WatchedQuery(*this, operationName, variables, policy, parent);
+                                     QObject* context) {
+    Q_ASSERT_X(context, "CachedApiClient::watch", "a watched query needs a context object");
+    auto* query = new WatchedQuery(*this, operationName, variables, policy, context);
     watched_.insert(query);
     query->start();
     return query;

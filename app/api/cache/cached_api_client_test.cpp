@@ -24,7 +24,8 @@ const std::vector<DocumentSource>& sources() {
          "mutation SetRoomLock($id: ID!, $locked: Boolean!) {"
          " setRoomLock(sessionId: $id, locked: $locked) { __typename id roomLocked } }"},
         {"ClassroomEnsureBoard.graphql",
-         "query ClassroomEnsureBoard($sessionId: ID!) { ensureBoard(sessionId: $sessionId) { ...BoardFields } }"},
+         "# @command\nquery ClassroomEnsureBoard($sessionId: ID!) { ensureBoard(sessionId: $sessionId) { ...BoardFields } }",
+         kCommandMarker},
         {"BoardTitle.graphql", "query BoardTitle($id: ID!) { board(id: $id) { ...BoardFields } }"},
         {"fragments/BoardFields.graphql", "fragment BoardFields on Board { __typename id title }"},
     };
@@ -55,12 +56,13 @@ protected:
     NormalizedCache cache{&documents};
     ApiClient client{config()};
     CachedApiClient api{client, cache};
+    QObject caller;  // the context of the calls
     std::vector<QueryAnswer> answers;
     const QJsonObject s1 = J(R"({"id": "s-1"})");
 };
 
 TEST_F(CachedApiClientTest, CacheFirstAsksOnceThenAnswersFromTheCache) {
-    api.query("SessionState", s1, FetchPolicy::CacheFirst, record());
+    api.query("SessionState", s1, FetchPolicy::CacheFirst, &caller, record());
     settle(shell);
     ASSERT_EQ(sent(), 1);
     EXPECT_TRUE(answers.empty());
@@ -69,7 +71,7 @@ TEST_F(CachedApiClientTest, CacheFirstAsksOnceThenAnswersFromTheCache) {
     EXPECT_FALSE(answers[0].fromCache);
     EXPECT_EQ(answers[0].data, session("s-1", 1, false));
 
-    api.query("SessionState", s1, FetchPolicy::CacheFirst, record());
+    api.query("SessionState", s1, FetchPolicy::CacheFirst, &caller, record());
     EXPECT_EQ(answers.size(), 1u) << "never inside the call";
     settle(shell);
     EXPECT_EQ(sent(), 1);
@@ -79,9 +81,9 @@ TEST_F(CachedApiClientTest, CacheFirstAsksOnceThenAnswersFromTheCache) {
 }
 
 TEST_F(CachedApiClientTest, CacheFirstShareOneRequestInFlight) {
-    api.query("SessionState", s1, FetchPolicy::CacheFirst, record());
-    api.query("SessionState", s1, FetchPolicy::CacheFirst, record());
-    api.query("SessionState", J(R"({"id": "s-2"})"), FetchPolicy::CacheFirst, record());
+    api.query("SessionState", s1, FetchPolicy::CacheFirst, &caller, record());
+    api.query("SessionState", s1, FetchPolicy::CacheFirst, &caller, record());
+    api.query("SessionState", J(R"({"id": "s-2"})"), FetchPolicy::CacheFirst, &caller, record());
     settle(shell);
     ASSERT_EQ(sent(), 2);
     transport.answer(0, FakeTransport::data(session("s-1", 1, false)));
@@ -91,7 +93,7 @@ TEST_F(CachedApiClientTest, CacheFirstShareOneRequestInFlight) {
 
 TEST_F(CachedApiClientTest, CacheAndNetworkGivesTheCacheThenTheAnswer) {
     cache.write("SessionState", s1, session("s-1", 1, false));
-    api.query("SessionState", s1, FetchPolicy::CacheAndNetwork, record());
+    api.query("SessionState", s1, FetchPolicy::CacheAndNetwork, &caller, record());
     settle(shell);
     ASSERT_EQ(sent(), 1);
     ASSERT_EQ(answers.size(), 1u);
@@ -103,7 +105,7 @@ TEST_F(CachedApiClientTest, CacheAndNetworkGivesTheCacheThenTheAnswer) {
     EXPECT_EQ(answers[1].data, session("s-1", 2, true));
 
     // Nothing cached: the answer alone.
-    api.query("SessionState", J(R"({"id": "s-9"})"), FetchPolicy::CacheAndNetwork, record());
+    api.query("SessionState", J(R"({"id": "s-9"})"), FetchPolicy::CacheAndNetwork, &caller, record());
     settle(shell);
     EXPECT_EQ(answers.size(), 2u);
     transport.answerNext(FakeTransport::data(session("s-9", 1, false)));
@@ -112,8 +114,8 @@ TEST_F(CachedApiClientTest, CacheAndNetworkGivesTheCacheThenTheAnswer) {
 
 TEST_F(CachedApiClientTest, NetworkOnlyAlwaysAsksAndWritesTheAnswer) {
     cache.write("SessionState", s1, session("s-1", 1, false));
-    api.query("SessionState", s1, FetchPolicy::NetworkOnly, record());
-    api.query("SessionState", s1, FetchPolicy::NetworkOnly, record());
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, &caller, record());
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, &caller, record());
     settle(shell);
     EXPECT_EQ(sent(), 2) << "a forced re-read never joins a request already on its way";
     transport.answer(1, FakeTransport::data(session("s-1", 2, true)));
@@ -123,13 +125,13 @@ TEST_F(CachedApiClientTest, NetworkOnlyAlwaysAsksAndWritesTheAnswer) {
 }
 
 TEST_F(CachedApiClientTest, CacheOnlyNeverAsks) {
-    api.query("SessionState", s1, FetchPolicy::CacheOnly, record());
+    api.query("SessionState", s1, FetchPolicy::CacheOnly, &caller, record());
     settle(shell);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].miss);
     EXPECT_FALSE(answers[0].ok());
     cache.write("SessionState", s1, session("s-1", 1, false));
-    api.query("SessionState", s1, FetchPolicy::CacheOnly, record());
+    api.query("SessionState", s1, FetchPolicy::CacheOnly, &caller, record());
     settle(shell);
     EXPECT_EQ(sent(), 0);
     ASSERT_EQ(answers.size(), 2u);
@@ -138,15 +140,15 @@ TEST_F(CachedApiClientTest, CacheOnlyNeverAsks) {
 }
 
 TEST_F(CachedApiClientTest, StateChangingQueriesAlwaysGoToTheNetwork) {
-    for (const char* name : {"ClassroomEnsureBoard", "ClassroomBoardUploadUrl", "ClassroomCompleteBoardUpload",
-                             "ClassroomReviewPageUploadUrl", "ClassroomCompleteReviewPageUpload", "ClassroomNetworkProbe"})
-        EXPECT_TRUE(CachedApiClient::alwaysToNetwork(name)) << name;
-    EXPECT_FALSE(CachedApiClient::alwaysToNetwork("ClassroomBoard"));
+    // Which queries these are comes from the documents' markers.
+    EXPECT_TRUE(api.alwaysToNetwork("ClassroomEnsureBoard"));
+    EXPECT_TRUE(api.alwaysToNetwork("SetRoomLock"));
+    EXPECT_FALSE(api.alwaysToNetwork("BoardTitle"));
 
     cache.write("BoardTitle", s1, board("board", "old"));
     const QJsonObject vars = J(R"({"sessionId": "s-1"})");
-    api.query("ClassroomEnsureBoard", vars, FetchPolicy::CacheFirst, record());
-    api.query("ClassroomEnsureBoard", vars, FetchPolicy::CacheFirst, record());
+    api.query("ClassroomEnsureBoard", vars, FetchPolicy::CacheFirst, &caller, record());
+    api.query("ClassroomEnsureBoard", vars, FetchPolicy::CacheFirst, &caller, record());
     settle(shell);
     ASSERT_EQ(sent(), 2) << "never shared";
     transport.answer(0, FakeTransport::data(board("ensureBoard", "new")));
@@ -157,7 +159,7 @@ TEST_F(CachedApiClientTest, StateChangingQueriesAlwaysGoToTheNetwork) {
     EXPECT_EQ(cache.read("BoardTitle", s1), board("board", "new"));
     // … but the ensuring query is never answered from the cache.
     EXPECT_FALSE(cache.read("ClassroomEnsureBoard", vars));
-    api.query("ClassroomEnsureBoard", vars, FetchPolicy::CacheOnly, record());
+    api.query("ClassroomEnsureBoard", vars, FetchPolicy::CacheOnly, &caller, record());
     settle(shell);
     EXPECT_EQ(sent(), 3);
 }
@@ -166,7 +168,7 @@ TEST_F(CachedApiClientTest, CommandResultsAreInTheCacheBeforeTheCallerHears) {
     cache.write("SessionState", s1, session("s-1", 1, false));
     QStringList order;
     cache.watch(cache.operation("SessionState"), s1, [&](const Snapshot&) { order << "watcher"; });
-    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), [&](const ApiResult& r) {
+    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), &caller, [&](const ApiResult& r) {
         EXPECT_TRUE(r.ok());
         order << "caller";
     });
@@ -183,7 +185,7 @@ TEST_F(CachedApiClientTest, OptimisticDataIsRolledBackWhenTheCommandFails) {
     MutateOptions options;
     options.optimistic = QJsonObject{
         {"setRoomLock", QJsonObject{{"__typename", "ClassSession"}, {"id", "s-1"}, {"roomLocked", true}}}};
-    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), [&](const ApiResult& r) { result = r; }, options);
+    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), &caller, [&](const ApiResult& r) { result = r; }, options);
     EXPECT_EQ(cache.read("SessionState", s1)->value("classSession")["roomLocked"], true);
     settle(shell);
     transport.answerNext(FakeTransport::refusal("FORBIDDEN"));
@@ -193,8 +195,8 @@ TEST_F(CachedApiClientTest, OptimisticDataIsRolledBackWhenTheCommandFails) {
 }
 
 TEST_F(CachedApiClientTest, AnOlderAnswerReleasedAfterANewerOneKeepsTheNewerState) {
-    api.query("SessionState", s1, FetchPolicy::NetworkOnly, record());  // issue 1
-    api.query("SessionState", s1, FetchPolicy::NetworkOnly, record());  // issue 2
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, &caller, record());  // issue 1
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, &caller, record());  // issue 2
     settle(shell);
     ASSERT_EQ(sent(), 2);
     transport.answer(1, FakeTransport::data(session("s-1", 5, true, "OPEN")));
@@ -205,13 +207,13 @@ TEST_F(CachedApiClientTest, AnOlderAnswerReleasedAfterANewerOneKeepsTheNewerStat
 }
 
 TEST_F(CachedApiClientTest, ClearEmptiesTheGuardAndRefusesOldAnswers) {
-    api.query("SessionState", s1, FetchPolicy::NetworkOnly, record());
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, &caller, record());
     settle(shell);
     transport.answerNext(FakeTransport::data(session("s-1", 5, true)));
     EXPECT_FALSE(cache.guard().empty());
 
-    api.query("SessionState", s1, FetchPolicy::CacheFirst, record());  // served from the cache
-    api.query("SessionState", J(R"({"id": "s-2"})"), FetchPolicy::CacheFirst, record());
+    api.query("SessionState", s1, FetchPolicy::CacheFirst, &caller, record());  // served from the cache
+    api.query("SessionState", J(R"({"id": "s-2"})"), FetchPolicy::CacheFirst, &caller, record());
     settle(shell);
     api.clear();
     EXPECT_TRUE(cache.guard().empty());
@@ -223,14 +225,14 @@ TEST_F(CachedApiClientTest, ClearEmptiesTheGuardAndRefusesOldAnswers) {
     EXPECT_FALSE(cache.read("SessionState", J(R"({"id": "s-2"})")));
 
     // A new session's older version is accepted once the table is empty.
-    api.query("SessionState", s1, FetchPolicy::NetworkOnly, record());
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, &caller, record());
     settle(shell);
     transport.answerNext(FakeTransport::data(session("s-1", 1, false, "MUTED")));
     EXPECT_EQ(cache.read("SessionState", s1), session("s-1", 1, false, "MUTED"));
 }
 
 TEST_F(CachedApiClientTest, UnknownOperationsFail) {
-    api.query("NoSuchOperation", {}, FetchPolicy::CacheFirst, record());
+    api.query("NoSuchOperation", {}, FetchPolicy::CacheFirst, &caller, record());
     settle(shell);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].error.has_value());
@@ -238,7 +240,7 @@ TEST_F(CachedApiClientTest, UnknownOperationsFail) {
 }
 
 TEST_F(CachedApiClientTest, WatchedQueryFollowsTheCache) {
-    std::unique_ptr<WatchedQuery> query(api.watch("SessionState", s1));
+    std::unique_ptr<WatchedQuery> query(api.watch("SessionState", s1, FetchPolicy::CacheFirst, &caller));
     QSignalSpy changed(query.get(), &WatchedQuery::changed);
     QSignalSpy loading(query.get(), &WatchedQuery::loadingChanged);
     EXPECT_TRUE(query->loading());
@@ -251,7 +253,7 @@ TEST_F(CachedApiClientTest, WatchedQueryFollowsTheCache) {
     EXPECT_EQ(loading.count(), 1);
 
     // A command on the same session, an unrelated session, the same value again.
-    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), {});
+    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), &caller, {});
     settle(shell);
     transport.answerNext(FakeTransport::data(
         {{"setRoomLock", QJsonObject{{"__typename", "ClassSession"}, {"id", "s-1"}, {"roomLocked", true}}}}));
@@ -269,9 +271,31 @@ TEST_F(CachedApiClientTest, WatchedQueryFollowsTheCache) {
     EXPECT_TRUE(query->complete()) << "the cached data stays";
 }
 
+TEST_F(CachedApiClientTest, AnswersEqualToTheShownDataChangeNothing) {
+    // The poll of a screen mostly brings what it shows: no change is signalled for it.
+    cache.write("SessionState", s1, session("s-1", 1, false));
+    std::unique_ptr<WatchedQuery> query(api.watch("SessionState", s1, FetchPolicy::CacheAndNetwork, &caller));
+    QSignalSpy changed(query.get(), &WatchedQuery::changed);
+    QSignalSpy loading(query.get(), &WatchedQuery::loadingChanged);
+    settle(shell);
+    transport.answerNext(FakeTransport::data(session("s-1", 1, false)));
+    query->refetch();
+    settle(shell);
+    transport.answerNext(FakeTransport::data(session("s-1", 1, false)));
+    cache.write("SessionState", s1, session("s-1", 1, false), WriteOptions{.overwrite = true});
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(loading.count(), 3) << "done, loading, done";
+    EXPECT_FALSE(query->loading());
+
+    query->refetch();
+    settle(shell);
+    transport.answerNext(FakeTransport::data(session("s-1", 2, false)));
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST_F(CachedApiClientTest, NetworkOnlyWatchShowsNothingOlderThanItsAnswer) {
     cache.write("SessionState", s1, session("s-1", 1, false));
-    std::unique_ptr<WatchedQuery> query(api.watch("SessionState", s1, FetchPolicy::NetworkOnly));
+    std::unique_ptr<WatchedQuery> query(api.watch("SessionState", s1, FetchPolicy::NetworkOnly, &caller));
     QSignalSpy changed(query.get(), &WatchedQuery::changed);
     EXPECT_FALSE(query->complete());
     cache.write("SessionState", s1, session("s-1", 2, false));
@@ -282,9 +306,41 @@ TEST_F(CachedApiClientTest, NetworkOnlyWatchShowsNothingOlderThanItsAnswer) {
     EXPECT_EQ(query->data(), session("s-1", 3, false));
 }
 
+TEST_F(CachedApiClientTest, CallsOfADestroyedContextNeverAnswer) {
+    // A screen whose requests are out when it goes: each kind of call, tied to it. Their callbacks
+    // would run on a freed screen; they never run, while the answers still reach the cache.
+    cache.write("SessionState", J(R"({"id": "s-2"})"), session("s-2", 1, false));
+    auto* screen = new QObject;
+    int heard = 0;
+    const auto hear = [&heard](const auto&) { ++heard; };
+    api.query("SessionState", s1, FetchPolicy::NetworkOnly, screen, hear);
+    api.query("SessionState", J(R"({"id": "s-2"})"), FetchPolicy::CacheFirst, screen, hear);  // a hit, posted
+    api.query("ClassroomEnsureBoard", J(R"({"sessionId": "s-1"})"), FetchPolicy::CacheFirst, screen, hear);
+    api.mutate("SetRoomLock", J(R"({"id": "s-1", "locked": true})"), screen, hear);
+    const QPointer<WatchedQuery> watched = api.watch("SessionState", s1, FetchPolicy::CacheAndNetwork, screen);
+    EXPECT_EQ(watched->parent(), screen);
+    // A caller that stays hears its answer to the same shared request.
+    api.query("SessionState", s1, FetchPolicy::CacheFirst, &caller, record());
+
+    delete screen;
+    EXPECT_TRUE(watched.isNull()) << "a watched query ends with its context";
+    EXPECT_EQ(cache.watchCount(), 0);
+    settle(shell);
+    ASSERT_EQ(sent(), 4);
+    transport.answer(0, FakeTransport::data(session("s-1", 1, false)));
+    transport.answer(1, FakeTransport::data(board("ensureBoard", "b")));
+    transport.answer(2, FakeTransport::data(
+        {{"setRoomLock", QJsonObject{{"__typename", "ClassSession"}, {"id", "s-1"}, {"roomLocked", true}}}}));
+    transport.answer(3, FakeTransport::data(session("s-1", 1, true)));
+    settle(shell);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(cache.read("SessionState", s1)->value("classSession")["roomLocked"], true) << "the command landed";
+    EXPECT_EQ(answers.size(), 1u);
+}
+
 TEST_F(CachedApiClientTest, WatchedQueriesOutliveTheirClientSafely) {
     auto* own = new CachedApiClient(client, cache);
-    std::unique_ptr<WatchedQuery> query(own->watch("SessionState", s1, FetchPolicy::CacheOnly));
+    std::unique_ptr<WatchedQuery> query(own->watch("SessionState", s1, FetchPolicy::CacheOnly, &caller));
     EXPECT_EQ(cache.watchCount(), 1);
     delete own;
     EXPECT_EQ(cache.watchCount(), 0);

@@ -5,8 +5,8 @@
 namespace vl::api::cache {
 
 WatchedQuery::WatchedQuery(CachedApiClient& client, QString operationName, QJsonObject variables, FetchPolicy policy,
-                           QObject* parent)
-    : QObject(parent),
+                           QObject* context)
+    : QObject(context),
       client_(&client),
       cache_(&client.cache()),
       operationName_(std::move(operationName)),
@@ -49,8 +49,13 @@ void WatchedQuery::start() {
 void WatchedQuery::refetch() { request(false); }
 
 void WatchedQuery::take(const Snapshot& snapshot) {
+    // The cache calls only when the result differs from its last one, which is what this query
+    // shows: compared there once, not again here.
     if (!acceptCache_) return;
-    if (snapshot.complete == complete_ && snapshot.data == data_) return;
+    show(snapshot);
+}
+
+void WatchedQuery::show(const Snapshot& snapshot) {
     complete_ = snapshot.complete;
     data_ = snapshot.data;
     emit changed();
@@ -70,9 +75,11 @@ void WatchedQuery::request(bool share) {
         } else {
             self->error_.reset();
             if (!self->acceptCache_ && self->cache_) {
-                // Its own answer is in the cache now: from here on the cache speaks.
+                // Its own answer is in the cache now: from here on the cache speaks. Until now it
+                // showed nothing, so only a complete answer is a change.
                 self->acceptCache_ = true;
-                self->take(self->cache_->current(self->watch_));
+                const Snapshot now = self->cache_->current(self->watch_);
+                if (now.complete) self->show(now);
             }
         }
         self->setLoading(self->requests_ > 0);

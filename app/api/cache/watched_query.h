@@ -1,7 +1,8 @@
 #pragma once
 // A query a view-model keeps open: its data follows the cache (any write that changes what it
 // reads, from any operation, optimistic or not), and it fetches per its policy when started and
-// on refetch(). `changed()` fires once per real change of the data.
+// on refetch(). `changed()` fires once per real change of the data: the cache compares each new
+// result with the last one, and an answer equal to what is shown changes nothing.
 #include "app/api/api_error.h"
 #include "app/api/cache/fetch_policy.h"
 #include "app/api/cache/normalized_cache.h"
@@ -42,10 +43,11 @@ signals:
 private:
     friend class CachedApiClient;
     WatchedQuery(CachedApiClient& client, QString operationName, QJsonObject variables, FetchPolicy policy,
-                 QObject* parent);
+                 QObject* context);
     void start();
     void detach();  // the client is going away
     void take(const Snapshot& snapshot);
+    void show(const Snapshot& snapshot);
     void request(bool share);
     void setLoading(bool loading);
 

@@ -1,5 +1,10 @@
 # Writes a C++ source that holds the text of every operation document in OPERATIONS_DIR and of
-# every fragment document in OPERATIONS_DIR/fragments, so the client carries them compiled in.
+# every fragment document in OPERATIONS_DIR/fragments, so the client carries them compiled in,
+# with the markers each operation file declares (see operations/README.md):
+#   # @command        a query that changes state on the server
+#   # @network-only   a query always answered from the network (never from or shared by the cache)
+# A marker is a comment line of its own. An unknown marker, a marker in a fragment and a marker on a
+# mutation (already a command) stop the build.
 #   cmake -DOPERATIONS_DIR=<dir> -DOUTPUT=<file.cpp> -P embed_documents.cmake
 # The file is rewritten only when its content changes.
 if(NOT OPERATIONS_DIR OR NOT OUTPUT)
@@ -22,7 +27,26 @@ foreach(file IN LISTS operations fragments)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "embed_documents: ${file} contains the raw string delimiter )${delimiter}\"")
   endif()
-  string(APPEND out "        {\"${file}\", R\"${delimiter}(${text})${delimiter}\"},\n")
+  # Markers: "# @name" on a line of its own.
+  set(markers "0")
+  string(REGEX MATCHALL "(^|\n)[ \t]*#[ \t]*@[A-Za-z0-9_-]*" found "${text}")
+  foreach(marker IN LISTS found)
+    string(REGEX REPLACE ".*@" "" marker "${marker}")
+    if(file MATCHES "^fragments/")
+      message(FATAL_ERROR "embed_documents: ${file}: a fragment carries no marker (@${marker})")
+    endif()
+    if(text MATCHES "(^|\n)[ \t]*mutation[ \t\n{(]")
+      message(FATAL_ERROR "embed_documents: ${file}: a mutation is a command already; drop @${marker}")
+    endif()
+    if(marker STREQUAL "command")
+      string(APPEND markers " | kCommandMarker")
+    elseif(marker STREQUAL "network-only")
+      string(APPEND markers " | kNetworkOnlyMarker")
+    else()
+      message(FATAL_ERROR "embed_documents: ${file}: unknown marker @${marker} (known: @command, @network-only)")
+    endif()
+  endforeach()
+  string(APPEND out "        {\"${file}\", R\"${delimiter}(${text})${delimiter}\", ${markers}},\n")
 endforeach()
 string(APPEND out "    };\n    return sources;\n}\n\n} // namespace vl::api\n")
 
