@@ -1,5 +1,6 @@
 #include "app/signin/device_limit_model.h"
 
+#include "common/required.h"
 #include "app/api/cache/cached_api_client.h"
 #include "common/clock.h"
 #include "text/text_table.h"
@@ -10,8 +11,8 @@
 namespace vl::signin {
 
 DeviceLimitModel::DeviceLimitModel(DeviceLimitSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), clock_(setup_.clock ? setup_.clock : &SystemClock::instance()),
-      schoolBanner_(new SchoolBannerModel(setup_.texts, clock_, this)), maxDevices_(setup_.maxDevices) {
+    : QObject(parent), setup_(std::move(setup)), clock_(&required(setup_.clock, "the device-limit screen", "a clock")),
+      schoolBanner_(new SchoolBannerModel(setup_.texts, *clock_, this)), maxDevices_(setup_.maxDevices) {
     if (setup_.store && setup_.store->deviceLimit()) load(*setup_.store->deviceLimit());
     schoolBanner_->setFallbackTitle(heroTitle());
     schoolBanner_->followStore(setup_.store);

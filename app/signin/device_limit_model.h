@@ -25,7 +25,7 @@ struct DeviceLimitSetup {
     api::cache::CachedApiClient* api = nullptr;
     frame::AppStore* store = nullptr;  // holds the device-limit ticket and list (`deviceLimit`)
     const TextTable* texts = nullptr;
-    const Clock* clock = nullptr;      // "today", "yesterday" and the banner; SystemClock when null
+    const Clock* clock = nullptr;      // "today", "yesterday" and the banner; required
     // The account's limit from the sign-in result; 0 when not known, and the number of other
     // devices (which the limit was reached with) stands in for it.
     int maxDevices = 0;

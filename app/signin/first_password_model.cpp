@@ -1,5 +1,6 @@
 #include "app/signin/first_password_model.h"
 
+#include "common/required.h"
 #include "app/api/cache/cached_api_client.h"
 #include "app/signin/device_list.h"
 #include "common/person_names.h"
@@ -11,7 +12,7 @@
 namespace vl::signin {
 
 FirstPasswordModel::FirstPasswordModel(FirstPasswordSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), schoolBanner_(new SchoolBannerModel(setup_.texts, setup_.clock, this)) {
+    : QObject(parent), setup_(std::move(setup)), schoolBanner_(new SchoolBannerModel(setup_.texts, required(setup_.clock, "the first-password screen", "a clock"), this)) {
     schoolBanner_->setFallbackTitle(t(QStringLiteral("firstPassword.heroTitle")));
     schoolBanner_->followStore(setup_.store);
     if (setup_.store) pending_ = setup_.store->pending();

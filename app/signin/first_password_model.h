@@ -26,7 +26,7 @@ struct FirstPasswordSetup {
     api::cache::CachedApiClient* api = nullptr;
     frame::AppStore* store = nullptr;  // holds the sign-in ticket (`pending`)
     const TextTable* texts = nullptr;
-    const Clock* clock = nullptr;      // the banner's greeting and date; SystemClock when null
+    const Clock* clock = nullptr;      // the banner's greeting and date; required
     SessionHooks hooks;
 };
 

@@ -9,10 +9,9 @@
 
 namespace vl::signin {
 
-SchoolBannerModel::SchoolBannerModel(const TextTable* texts, const Clock* clock, QObject* parent)
+SchoolBannerModel::SchoolBannerModel(const TextTable* texts, const Clock& clock, QObject* parent)
     : QObject(parent) {
-    const Clock& source = clock ? *clock : SystemClock::instance();
-    const QDateTime opened = QDateTime::fromMSecsSinceEpoch(source.wallMs());
+    const QDateTime opened = QDateTime::fromMSecsSinceEpoch(clock.wallMs());
     greeting_ = texts ? texts->t(bannerGreetingKey(opened.time().hour())) : QString();
     today_ = bannerDate(opened.date());
 }

@@ -23,8 +23,8 @@ class SchoolBannerModel : public QObject {
     Q_PROPERTY(QString greeting READ greeting CONSTANT)
     Q_PROPERTY(QString today READ today CONSTANT)
 public:
-    // `clock` null: SystemClock. `texts` null: no greeting.
-    SchoolBannerModel(const TextTable* texts, const Clock* clock, QObject* parent = nullptr);
+    // `texts` null: no greeting. The greeting and the date are those of `clock` when it opens.
+    SchoolBannerModel(const TextTable* texts, const Clock& clock, QObject* parent = nullptr);
 
     QString schoolName() const { return name_; }
     QString schoolLogo() const { return name_.isEmpty() ? QString() : logo_; }

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(SchoolBannerModelTest, GreetingAndDateComeFromTheClockWhenOpened) {
-    SchoolBannerModel banner(&appTable(), &clock);
+    SchoolBannerModel banner(&appTable(), clock);
     EXPECT_EQ(banner.greeting(), text("signIn.greetMorning"));
     EXPECT_EQ(banner.today(), QString::fromUtf8("Thứ Hai, 23 tháng 11"));
     clock.advance(24 * 3600 * 1000 + 12 * 3600 * 1000);  // the next evening
@@ -37,7 +37,7 @@ TEST_F(SchoolBannerModelTest, GreetingAndDateComeFromTheClockWhenOpened) {
 TEST_F(SchoolBannerModelTest, NameAndLogoFollowTheStore) {
     store.setSchoolName(QString::fromUtf8("Trường Demo"));
     store.setSchoolLogo(QString("http://127.0.0.1:1/logo.png"));
-    SchoolBannerModel banner(&appTable(), &clock);
+    SchoolBannerModel banner(&appTable(), clock);
     banner.setFallbackTitle("Hero");
     banner.followStore(&store);
     EXPECT_EQ(banner.schoolName(), QString::fromUtf8("Trường Demo"));
@@ -60,7 +60,7 @@ TEST_F(SchoolBannerModelTest, NameAndLogoFollowTheStore) {
 }
 
 TEST_F(SchoolBannerModelTest, SettingTheSameSchoolAgainChangesNothing) {
-    SchoolBannerModel banner(&appTable(), &clock);
+    SchoolBannerModel banner(&appTable(), clock);
     banner.setSchool("ABC", "logo.png");
     QSignalSpy changed(&banner, &SchoolBannerModel::changed);
     banner.setSchool("ABC", "logo.png");

@@ -1,5 +1,6 @@
 #include "app/signin/sign_in_model.h"
 
+#include "common/required.h"
 #include "app/signin/device_list.h"
 #include "app/signin/slip_password.h"
 #include "app/signin/student_app_link.h"
@@ -24,7 +25,7 @@ QString reasonKey(const QString& reason) { return QStringLiteral("signIn.reason.
 
 SignInModel::SignInModel(SignInSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)),
-      schoolBanner_(new SchoolBannerModel(setup_.texts, setup_.clock, this)),
+      schoolBanner_(new SchoolBannerModel(setup_.texts, required(setup_.clock, "the sign-in screen", "a clock"), this)),
       cachedReason_(setup_.cachedSignedOutReason) {
     if (setup_.texts) schoolBanner_->setFallbackTitle(t(QStringLiteral("signIn.heroTitle")));
     // The banner shows the school of the code in hand, which every change may have replaced.

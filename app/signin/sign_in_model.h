@@ -58,7 +58,7 @@ struct SignInSetup {
     frame::AppStore* store = nullptr;
     TimerFactory* timers = nullptr;
     const TextTable* texts = nullptr;
-    const Clock* clock = nullptr;  // the banner's greeting and date; SystemClock when null
+    const Clock* clock = nullptr;  // the banner's greeting and date; required
     QString rememberedCode;
     QList<RecentSchoolEntry> recentSchools;
     std::optional<QString> cachedSignedOutReason;  // mapped signedOutReason of the session read

@@ -33,6 +33,7 @@ protected:
         setup.api = &cached;
         setup.store = &store;
         setup.timers = &time;
+        setup.clock = &time.clock();
         setup.texts = &appTable();
         setup.rememberedCode = rememberedCode;
         setup.recentSchools = std::move(recent);
@@ -473,6 +474,17 @@ TEST_F(SignInModelTest, TheSessionReadsReasonIsForgottenByTheWindowOnSubmit) {
     model->submit();
     EXPECT_EQ(forgotten, 1);
     EXPECT_TRUE(model->banner().isEmpty());
+}
+
+TEST_F(SignInModelTest, AScreenWithoutAClockIsRefusedAtConstruction) {
+    // No silent real clock: the greeting and the date would follow the machine, not the test or
+    // the school.
+    SignInSetup setup;
+    setup.api = &cached;
+    setup.store = &store;
+    setup.timers = &time;
+    setup.texts = &appTable();
+    EXPECT_THROW(SignInModel(std::move(setup)), std::invalid_argument);
 }
 
 } // namespace
