@@ -1,7 +1,9 @@
 #pragma once
-// The per-window control channel client shared by every screen: screen listeners, the count of
-// screens using it, and the read-outs online, bus health and network availability. Commands go to
-// an RtLink (on its own thread in the application, on the test's thread in tests).
+// The per-window control channel client shared by every screen: the count of screens using it, the
+// read-outs online, bus health and network availability, and the listeners behind the screens'
+// session channels. Screens listen only through a SessionChannel (which filters by session, resyncs
+// and paces re-reads); the raw listener calls are its alone. Commands go to an RtLink (on its own
+// thread in the application, on the test's thread in tests).
 #include "rt/bus_health.h"
 #include "rt/rt_link.h"
 
@@ -42,16 +44,18 @@ public:
     BusHealth bus() const { return bus_; }
     bool networkAvailable() const { return network_; }
 
+    // The session-lost path: called with the signed-out reason (the mapped reason, or EXPIRED).
+    void setSessionLost(std::function<void(const QString& reason)> handler);
+
+private:
+    friend class SessionChannel;
+
     ListenerId addListener(std::function<void(const RtMessage&)> listener);
     void removeListener(ListenerId id);
     // Told whenever online, bus health or network availability changes.
     ListenerId addStatusListener(std::function<void()> listener);
     void removeStatusListener(ListenerId id);
 
-    // The session-lost path: called with the signed-out reason (the mapped reason, or EXPIRED).
-    void setSessionLost(std::function<void(const QString& reason)> handler);
-
-private:
     void deliver(const RtMessage& message);
     void statusChanged();
 

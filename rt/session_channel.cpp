@@ -6,13 +6,15 @@
 namespace vl::rt {
 
 SessionChannel::SessionChannel(RtClient& client, TimerFactory& timers, Random& random)
-    : client_(client), random_(random) {
+    : client_(client), timers_(timers), random_(random) {
     grace_ = timers.create([this] {
         graceOver_ = true;
         updateOffline();
     });
     resync_ = timers.create([this] {
-        if (resyncFire(resyncState_) && handlers_.resync) handlers_.resync();
+        if (!resyncFire(resyncState_)) return;
+        rereadAll();
+        if (handlers_.resync) handlers_.resync();
     });
     poll_ = timers.create([this] { poll(); });
 }
@@ -52,6 +54,7 @@ void SessionChannel::leave() {
     grace_->stop();
     resync_->stop();
     poll_->stop();
+    for (const Refresh& r : refreshes_) r.read->cancel();
     const QString sessionId = sessionId_;
     sessionId_.clear();
     handlers_ = {};
@@ -63,9 +66,33 @@ void SessionChannel::leave() {
     }
 }
 
+PacedRefetch& SessionChannel::refreshOn(QStringList types, RefetchQuery reread) {
+    refreshes_.push_back({std::move(types), std::make_unique<PacedRefetch>(std::move(reread), timers_, random_)});
+    return *refreshes_.back().read;
+}
+
+PacedRefetch& SessionChannel::refreshOn(QStringList types, std::function<void()> reread) {
+    return refreshOn(std::move(types), RefetchQuery([reread = std::move(reread)](std::function<void()> settled) {
+                         if (reread) reread();
+                         settled();
+                     }));
+}
+
 void SessionChannel::onMessage(const RtMessage& message) {
     if (message.hasSession() && message.sessionId != sessionId_) return;
+    // Scheduling only arms timers, so the screen's handler below may leave or re-enter freely.
+    for (const Refresh& r : refreshes_) {
+        if (r.types.contains(message.type)) r.read->soon();
+    }
     if (handlers_.message) handlers_.message(message);
+}
+
+void SessionChannel::rereadAll() {
+    // By index: a re-read may register another.
+    for (std::size_t i = 0; i < refreshes_.size(); ++i) {
+        refreshes_[i].read->now();
+        if (sessionId_.isEmpty()) return; // a re-read left the screen
+    }
 }
 
 void SessionChannel::onStatus() {
@@ -92,6 +119,10 @@ void SessionChannel::poll() {
     if (online_ || sessionId_.isEmpty()) return;
     poll_->start(kPollMs);
     resyncOnOfflinePoll(resyncState_);
+    if (!handlers_.offlinePoll) {
+        rereadAll();
+        if (sessionId_.isEmpty()) return;
+    }
     const auto& handler = handlers_.offlinePoll ? handlers_.offlinePoll : handlers_.resync;
     if (handler) {
         auto run = handler; // the handler may leave the screen

@@ -1,16 +1,20 @@
 #pragma once
-// One screen's view of the control channel: it watches the screen's session while mounted, passes
-// on the messages of that session (and those naming no session), tells the screen when it is
-// offline, resyncs once after a reconnection and polls while the socket is down.
+// One screen's view of the control channel, and the only way a feature listens to it: it watches
+// the screen's session while mounted, passes on the messages of that session (and those naming no
+// session), tells the screen when it is offline, resyncs once after a reconnection, polls while the
+// socket is down, and runs the paced re-reads that notices of given types ask for (refreshOn).
 #include "common/clock.h"
 #include "common/random.h"
 #include "common/timer.h"
+#include "rt/paced_refetch.h"
 #include "rt/rt_client.h"
 #include "rt/session_channel_rules.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vl::rt {
 
@@ -34,6 +38,18 @@ public:
     void enter(const QString& sessionId, SessionChannelHandlers handlers, bool host);
     void leave();
 
+    // Re-reads a watched query when notices say it changed: each notice of one of `types` passed on
+    // to the screen schedules the paced re-read (a random wait in [0, 500 ms), merged with the
+    // requests already waiting; at most one read in flight and one more after it), so a burst of
+    // notices costs one or two reads and the last read starts after the last notice. A resync after
+    // a reconnection re-reads it at once, as does the offline poll when the screen gave no
+    // offline-poll handler of its own (the resync handler's fallback); leaving cancels a pending
+    // re-read. Registrations last as long as the channel, across enter() and leave(); the returned
+    // re-read is for direct calls (after the user's own actions).
+    PacedRefetch& refreshOn(QStringList types, RefetchQuery reread);
+    // The same for a re-read that reports no completion (it counts as settled when it returns).
+    PacedRefetch& refreshOn(QStringList types, std::function<void()> reread);
+
     bool offline() const { return offline_; }
     bool mounted() const { return !sessionId_.isEmpty(); }
     const QString& sessionId() const { return sessionId_; }
@@ -45,8 +61,15 @@ private:
     void updateOffline();
     void startPolling();
     void poll();
+    void rereadAll();
+
+    struct Refresh {
+        QStringList types;
+        std::unique_ptr<PacedRefetch> read;
+    };
 
     RtClient& client_;
+    TimerFactory& timers_;
     Random& random_;
     QString sessionId_;
     SessionChannelHandlers handlers_;
@@ -60,6 +83,7 @@ private:
     bool offline_ = false;
     ResyncState resyncState_;
     std::function<void(bool)> offlineChanged_;
+    std::vector<Refresh> refreshes_;
 };
 
 } // namespace vl::rt

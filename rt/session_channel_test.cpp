@@ -230,5 +230,135 @@ TEST_F(SessionChannelTest, WithoutASessionIdNothingIsMounted) {
     EXPECT_FALSE(channel.offline());
 }
 
+// Re-reads paced on notices: a burst of notices of the watched types costs the paced number of
+// re-reads, and the last re-read starts after the last notice.
+struct TimedNotice {
+    qint64 atMs;
+    QString type;
+    QString sessionId = "s1";
+};
+
+std::vector<TimedNotice> noticesEvery(qint64 fromMs, qint64 toMs, qint64 stepMs, const QString& type) {
+    std::vector<TimedNotice> out;
+    for (qint64 t = fromMs; t <= toMs; t += stepMs) out.push_back({t, type});
+    return out;
+}
+
+std::vector<TimedNotice> operator+(std::vector<TimedNotice> a, const std::vector<TimedNotice>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(SessionChannelRefreshTest, BurstsOfNoticesGiveThePacedNumberOfReReads) {
+    struct Case {
+        const char* name;
+        std::vector<TimedNotice> notices;
+        double spread;   // every random draw of the pacing, as a fraction of the 500 ms spread
+        qint64 readMs;   // how long a re-read takes to settle
+        int reads;
+    };
+    const std::vector<Case> cases = {
+        {"ten notices within 100 ms", noticesEvery(0, 90, 10, "roster.changed"), 0.8, 0, 1},
+        {"ten within 100 ms, then one while the read is in flight",
+         noticesEvery(0, 90, 10, "roster.changed") + noticesEvery(600, 600, 1, "roster.changed"), 0.8, 1000, 2},
+        {"a second burst during the read gives exactly one more",
+         noticesEvery(0, 90, 10, "roster.changed") + noticesEvery(700, 790, 10, "roster.changed"), 0.0, 1000, 2},
+        {"notices further apart than the spread each re-read", noticesEvery(0, 2000, 1000, "roster.changed"), 0.5, 0, 3},
+        {"a steady stream on a slow read: back-to-back reads, not one per notice",
+         noticesEvery(0, 2900, 100, "roster.changed"), 0.5, 300, 10},
+        {"either watched type", noticesEvery(0, 0, 1, "lobby.changed") + noticesEvery(50, 50, 1, "roster.changed"), 0.5, 0, 1},
+        {"other types re-read nothing", noticesEvery(0, 500, 100, "hands.changed"), 0.5, 0, 0},
+        {"other sessions re-read nothing", {{0, "roster.changed", "s2"}, {200, "roster.changed", "s2"}}, 0.5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vl::testing::FakeTime time;
+        vl::testing::FakeRandom random;
+        testing::FakeRtSockets sockets;
+        RtClient client(std::make_unique<RtConnection>(QUrl("ws://h/edu/ws"),
+                                                       testing::fixedSubprotocols({"velinora.rt.v1"}), sockets, time,
+                                                       random));
+        SessionChannel channel(client, time, random);
+        std::vector<qint64> startedAt;
+        std::vector<std::unique_ptr<Timer>> answers;
+        channel.refreshOn({"roster.changed", "lobby.changed"}, RefetchQuery([&](std::function<void()> settled) {
+                              startedAt.push_back(time.clock().monotonicMs());
+                              if (c.readMs == 0) return settled();
+                              answers.push_back(time.create(settled));
+                              answers.back()->start(c.readMs);
+                          }));
+        channel.enter("s1", {}, false);
+        sockets.last().open();
+        for (int i = 0; i < 100; ++i) random.pushUniform(c.spread);
+
+        const qint64 t0 = time.clock().monotonicMs();
+        for (const TimedNotice& n : c.notices) {
+            time.advance(t0 + n.atMs - time.clock().monotonicMs());
+            sockets.last().receive(QJsonObject{{"type", n.type}, {"session_id", n.sessionId}});
+        }
+        time.advance(10'000);
+        EXPECT_EQ(int(startedAt.size()), c.reads);
+        if (!startedAt.empty()) {
+            EXPECT_GE(startedAt.back() - t0, c.notices.back().atMs);
+        }
+    }
+}
+
+TEST_F(SessionChannelTest, RefreshesRunAtOnceOnResyncAndLeavingCancelsAPendingOne) {
+    SessionChannel channel(*client, time, random);
+    int reads = 0;
+    PacedRefetch& read = channel.refreshOn({"roster.changed"}, std::function<void()>([&] { ++reads; }));
+    channel.enter("s1", handlers(), false);
+    sockets.last().open();
+
+    random.pushUniform(0.5); // 250 ms
+    sockets.last().receive(QJsonObject{{"type", "roster.changed"}, {"session_id", "s1"}});
+    time.advance(100);
+    channel.leave();
+    time.advance(1000);
+    EXPECT_EQ(reads, 0);
+
+    // Mounted again: the registration stays; a reconnection re-reads with the resync, at once.
+    channel.enter("s1", handlers(), false);
+    sockets.last().open();
+    dropAndRedial();
+    random.pushUniform(0.5); // resync spread: 1000 ms
+    sockets.last().open();
+    time.advance(1000);
+    EXPECT_EQ(resyncs, 1);
+    EXPECT_EQ(reads, 1);
+
+    // A direct call (the user's own action) re-reads now and drops a pending one.
+    random.pushUniform(0.5);
+    sockets.last().receive(QJsonObject{{"type", "roster.changed"}, {"session_id", "s1"}});
+    read();
+    EXPECT_EQ(reads, 2);
+    time.advance(1000);
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(SessionChannelTest, WithoutAnOfflinePollHandlerRefreshesRunOnTheOfflinePoll) {
+    SessionChannel channel(*client, time, random);
+    int reads = 0;
+    channel.refreshOn({"roster.changed"}, std::function<void()>([&] { ++reads; }));
+    SessionChannelHandlers h = handlers();
+    h.offlinePoll = nullptr;
+    random.pushUniform(0.0); // first poll at 5000 ms
+    channel.enter("s1", std::move(h), false);
+    time.advance(5'000);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(resyncs, 1);
+
+    // With a handler of its own, the offline poll is the screen's business.
+    SessionChannel other(*client, time, random);
+    int otherReads = 0;
+    other.refreshOn({"roster.changed"}, std::function<void()>([&] { ++otherReads; }));
+    random.pushUniform(0.0);
+    other.enter("s2", handlers(), false);
+    time.advance(5'000);
+    EXPECT_EQ(otherReads, 0);
+    EXPECT_GE(polls, 1);
+}
+
 } // namespace
 } // namespace vl::rt

@@ -61,7 +61,9 @@ Window {
         objectName: "main.routeCrash"
         anchors.fill: parent
         active: screenLoader.crashed
-        sourceComponent: RouteCrashScreen { frame: window.frame }
+        // The window by its id from the loader's component (a Loader of Qt 6.4 cannot create a bound
+        // component, which would tell the linter so).
+        sourceComponent: RouteCrashScreen { frame: window.frame } // qmllint disable unqualified
     }
 
     ToastHost {
@@ -70,13 +72,14 @@ Window {
         anchors.fill: parent
     }
 
+    // The StandardKey enumeration is unknown to the linter of Qt 6.4: the two lines say so.
     Shortcut {
-        sequences: [StandardKey.Back, "Alt+Left"]
+        sequences: [StandardKey.Back, "Alt+Left"] // qmllint disable unqualified
         context: Qt.WindowShortcut
         onActivated: window.frame.router.back()
     }
     Shortcut {
-        sequences: [StandardKey.Forward, "Alt+Right"]
+        sequences: [StandardKey.Forward, "Alt+Right"] // qmllint disable unqualified
         context: Qt.WindowShortcut
         onActivated: window.frame.router.forward()
     }

@@ -4,6 +4,7 @@
 // once from the clock when the screen opens.
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace vl {
 class Clock;
@@ -15,6 +16,8 @@ namespace vl::signin {
 
 class SchoolBannerModel : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SchoolBannerModel)
+    QML_UNCREATABLE("Made by the screen's model.")
     Q_PROPERTY(QString schoolName READ schoolName NOTIFY changed)
     // Empty while the name is: the logo only shows together with its own name.
     Q_PROPERTY(QString schoolLogo READ schoolLogo NOTIFY changed)

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ QString reviewAddress(const QString& subjectId, const QString& sessionId);
 
 class FlashBanner : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FlashBanner)
+    QML_UNCREATABLE("Made by My Day's controller.")
     Q_PROPERTY(bool present READ present CONSTANT)
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)

@@ -327,8 +327,8 @@ QString MyDayController::errorText() const {
 QString MyDayController::emptyLine() const { return day_ ? nextLessonLine(day_->next, today()) : QString(); }
 
 QObject* MyDayController::cardsObject() const { return cards_; }
-QObject* MyDayController::upcomingObject() const { return upcoming_; }
-QObject* MyDayController::flashObject() const { return flash_; }
+UpcomingBlock* MyDayController::upcomingObject() const { return upcoming_; }
+FlashBanner* MyDayController::flashObject() const { return flash_; }
 
 bool MyDayController::flashShown() const { return flash_->present() && body() != MyDayBody::Loading; }
 

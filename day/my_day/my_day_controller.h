@@ -12,7 +12,9 @@
 // when one of its values changed.
 #include <QtQml/qqmlregistration.h>
 #include "day/lesson.h"
+#include "day/my_day/flash_banner.h"
 #include "day/my_day/my_day_setup.h"
+#include "day/my_day/upcoming_block.h"
 #include "day/my_day_heading.h"
 
 #include <QJsonObject>
@@ -35,7 +37,6 @@ namespace vl::day {
 
 class CardReads;
 class EnterLesson;
-class FlashBanner;
 class MyDayCardsModel;
 class PollSchedule;
 
@@ -53,8 +54,8 @@ class MyDayController : public QObject {
     // Under "Hôm nay không có buổi học": the next lesson, or that none is coming.
     Q_PROPERTY(QString emptyLine READ emptyLine NOTIFY bodyChanged)
     Q_PROPERTY(QObject* cards READ cardsObject CONSTANT)
-    Q_PROPERTY(QObject* upcoming READ upcomingObject CONSTANT)
-    Q_PROPERTY(QObject* flash READ flashObject CONSTANT)
+    Q_PROPERTY(vl::day::UpcomingBlock* upcoming READ upcomingObject CONSTANT)
+    Q_PROPERTY(vl::day::FlashBanner* flash READ flashObject CONSTANT)
     Q_PROPERTY(bool flashShown READ flashShown NOTIFY bodyChanged)
     // Top bar.
     Q_PROPERTY(QString schoolName READ schoolName NOTIFY topBarChanged)
@@ -75,8 +76,8 @@ public:
     bool retrying() const { return retrying_; }
     QString emptyLine() const;
     QObject* cardsObject() const;
-    QObject* upcomingObject() const;
-    QObject* flashObject() const;
+    UpcomingBlock* upcomingObject() const;
+    FlashBanner* flashObject() const;
     bool flashShown() const;
     QString schoolName() const;
     QString userName() const;

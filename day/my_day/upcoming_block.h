@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,8 @@ QVariantList upcomingDayRows(const QList<MyDay>& days);
 
 class UpcomingBlock : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(UpcomingBlock)
+    QML_UNCREATABLE("Made by My Day's controller.")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(bool open READ open NOTIFY changed)
     Q_PROPERTY(QString title READ title CONSTANT)

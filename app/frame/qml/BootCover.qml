@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Velinora.Ui
+import Velinora.Frame
 
 // The boot cover: the logo assembling over the whole window from the first frame until the first
 // screen has data, so a start shows exactly one loading indicator. It tells its controller
@@ -11,7 +12,7 @@ Rectangle {
     id: cover
     objectName: "bootCover"
     // The window's BootCover controller.
-    required property var controller
+    required property BootCoverController controller
     // The loading line, "Đang mở lớp học…".
     property string label: ""
 
@@ -35,7 +36,7 @@ Rectangle {
     Accessible.role: Accessible.Animation
     Accessible.name: label
 
-    property var _startedWith: null
+    property BootCoverController _startedWith: null
     property bool _complete: false
 
     // Tells the controller about the entry and plays it, once per controller (the window's

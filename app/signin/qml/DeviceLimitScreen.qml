@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
@@ -22,10 +23,10 @@ Rectangle {
     }
     Connections {
         target: screen.model
-        function onFocusRequested(field) { if (field === "device0") Qt.callLater(screen.focusFirstDevice) }
+        function onFocusRequested(field) { if (field === "device0") Qt.callLater(screen.focusFirstDevice) } // qmllint disable type
     }
     // The screen opens on its title.
-    Component.onCompleted: Qt.callLater(function() { title.forceActiveFocus() })
+    Component.onCompleted: Qt.callLater(function() { title.forceActiveFocus() }) // qmllint disable type
 
     RowLayout {
         anchors.fill: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
@@ -21,10 +22,10 @@ Rectangle {
     }
     Connections {
         target: screen.model
-        function onFocusRequested(field) { Qt.callLater(screen.focusField, field) }
+        function onFocusRequested(field) { Qt.callLater(screen.focusField, field) } // qmllint disable type
     }
     // The screen opens on its title.
-    Component.onCompleted: Qt.callLater(function() { title.forceActiveFocus() })
+    Component.onCompleted: Qt.callLater(function() { title.forceActiveFocus() }) // qmllint disable type
 
     RowLayout {
         anchors.fill: parent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
+import Velinora.SignIn
 
 // The school banner on the left of the sign-in screens: greeting, the banner's title (the
 // school's name, or the screen's hero title while the school is not known), today's date, the
@@ -9,7 +10,7 @@ import Velinora.Ui
 // `<prefix>.bannerLogo`, `<prefix>.greeting`, `<prefix>.bannerTitle` and `<prefix>.date`.
 Rectangle {
     id: banner
-    required property var model
+    required property SchoolBannerModel model
     required property string objectNamePrefix
     property string heroText: ""
     property string footer: ""

@@ -1,14 +1,17 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Velinora.Ui
+import Velinora.Day
 
 // "Buổi sắp tới": a toggle title; closed, one line for the nearest session; open, one card per
 // session of the seven coming days with its preparation foot.
 ColumnLayout {
     id: coming
-    required property var block
-    required property var controller
+    required property UpcomingBlock block
+    required property MyDayController controller
+    readonly property var labels: controller.labels
 
     visible: block.shown
     spacing: Theme.space12
@@ -171,7 +174,7 @@ ColumnLayout {
                                 objectName: "myDay.upcoming.prep." + upcomingCard.modelData.key
                                 kind: "ghost"
                                 iconName: "pen"
-                                text: coming.controller.labels.prepLessonBtn
+                                text: coming.labels.prepLessonBtn
                                 onClicked: coming.controller.openPrep(upcomingCard.modelData.subjectId,
                                                                      upcomingCard.modelData.date)
                             }

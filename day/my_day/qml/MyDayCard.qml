@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
+import Velinora.Day
 
 // One class card of today: time box, state pill, title, channel tag, who teaches, the record's
 // summary, the one main action, the card's own enter failure and the preparation foot. A live
 // card stands out; an entering one shows its sending state; a locked one looks disabled.
 Rectangle {
     id: card
-    required property var controller
+    required property MyDayController controller
+    readonly property var labels: controller.labels
     // Roles of the card list.
     required property string key
     required property string subjectId
@@ -234,7 +236,7 @@ Rectangle {
                     objectName: "myDay.prep." + card.key
                     kind: "ghost"
                     iconName: "pen"
-                    text: card.controller.labels.prepLessonBtn
+                    text: card.labels.prepLessonBtn
                     onClicked: card.controller.openPrep(card.subjectId, card.date)
                 }
                 Icon {

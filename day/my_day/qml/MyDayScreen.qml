@@ -55,7 +55,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         // Restored once the first layout has given the page its height.
-        Component.onCompleted: Qt.callLater(() => {
+        Component.onCompleted: Qt.callLater(() => { // qmllint disable type
             page.contentY = Math.max(0, Math.min(screen.initialScroll, page.contentHeight - page.height))
         })
         onContentYChanged: screen.frame.router.rememberScroll(contentY)
@@ -104,7 +104,7 @@ Rectangle {
             Banner {
                 id: flashBanner
                 objectName: "myDay.flash"
-                readonly property var flash: screen.controller.flash
+                readonly property FlashBanner flash: screen.controller.flash
                 Layout.fillWidth: true
                 visible: screen.controller.flashShown
                 kind: flash.kind
@@ -142,6 +142,9 @@ Rectangle {
         }
     }
 
+    // The bodies the loader above shows reach the screen by its id. Bound components would say so
+    // to the linter, but a Loader of Qt 6.4 cannot create a bound component, hence the marker.
+    // qmllint disable unqualified
     Component {
         id: skeletonBody
         Column {
@@ -208,4 +211,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
+import Velinora.Day
 
 // The top bar outside the room: the school's name, the navigation ("Lớp của tôi", and "Quiz của
 // tôi" for a main teacher), the user and "Đăng xuất".
 Rectangle {
     id: bar
     objectName: "myDay.topBar"
-    required property var controller
+    required property MyDayController controller
     readonly property var labels: controller.labels
 
     implicitHeight: 64
