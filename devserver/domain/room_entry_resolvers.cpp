@@ -96,7 +96,7 @@ ResolverResult rateLimited(qint64 waitMs) {
 
 // The refusal of a link that is known but cannot be redeemed now.
 ResolverResult linkRefusal(const SchoolStore& store, const LinkLookup& found) {
-    const QJsonObject target = joinTargetJson(store, *found.link, *found.view);
+    const QJsonObject target = found.link ? joinTargetJson(store, *found.link, *found.view) : QJsonObject();
     switch (found.state) {
     case LinkState::Cancelled:
         return ResolverResult::fail(QStringLiteral("FORBIDDEN"), QStringLiteral("Buổi học đã bị huỷ."),
