@@ -8,8 +8,11 @@
 #include "devserver/domain/secret_tokens.h"
 #include "devserver/domain/session_access.h"
 #include "devserver/request_id.h"
+#include "devserver/room_control.h"
 #include "devserver/rt/rt_server.h"
 #include "devserver/school_api.h"
+
+#include <QFile>
 
 
 namespace vl::devserver {
@@ -68,7 +71,19 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
     api_->notices().setSink([this](const QString& sessionId, const QJsonObject& notice) {
         if (rt_) rt_->notify(sessionId, notice);
     });
-    if (control_) installRtControl(*control_, http_, *rt_);
+    api_->notices().setTargetSinks(
+        [this](const QString& signInKey, const QJsonObject& notice) {
+            if (rt_) rt_->notifySignIn(signInKey, notice);
+        },
+        [this](const QString& accountId, const QJsonObject& notice) {
+            if (rt_) rt_->notifyAccount(accountId, notice);
+        });
+    if (control_) {
+        installRtControl(*control_, http_, *rt_);
+        installRoomControl(*control_, http_, *api_, random, [this](const QString& signInKey, const QString& reason) {
+            if (rt_) rt_->revokeSession(signInKey, reason);
+        });
+    }
     for (const QByteArray& path : kPendingChannels) {
         serve("GET", path, false, [](const HttpRequest&) {
             return HttpResponse::error(503, "this channel is not available yet");
@@ -91,6 +106,7 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
 
 DevServer::~DevServer() {
     api_->notices().setSink({});  // the control channel goes first
+    api_->notices().setTargetSinks({}, {});
 }
 
 void DevServer::serve(const QByteArray& method, const QByteArray& path, bool prefix, SyncHandler handler,
@@ -118,6 +134,18 @@ HttpResponse DevServer::schoolLogo(const HttpRequest& request) {
 
 bool DevServer::start() {
     error_.clear();
+    if (!options_.mediaKeyFile.isEmpty()) {
+        QFile file(options_.mediaKeyFile);
+        const QByteArray key = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        if (key.size() < 16) {
+            error_ = QStringLiteral("the media key file %1 is unreadable or holds fewer than 16 bytes").arg(options_.mediaKeyFile);
+            return false;
+        }
+        api_->media().setKey(key);
+    }
+    api_->media().setUrl(options_.mediaUrl.isEmpty()
+                             ? QStringLiteral("ws://%1:7880").arg(options_.bind.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(options_.bind.toString()) : options_.bind.toString())
+                             : options_.mediaUrl);
     if (!http_.listen(options_.bind, options_.port)) return false;
     storage_.setPublicOrigin(origin());
     if (control_) {

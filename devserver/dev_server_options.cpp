@@ -74,6 +74,15 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
             const auto text = takeValue();
             if (!text || text->isEmpty()) return failure(QStringLiteral("--control-file needs a path"));
             options.controlFile = *text;
+        } else if (name == u"--media-key-file") {
+            const auto text = takeValue();
+            if (!text || text->isEmpty()) return failure(QStringLiteral("--media-key-file needs a path"));
+            options.mediaKeyFile = *text;
+        } else if (name == u"--media-url") {
+            const auto text = takeValue();
+            if (!text || !(text->startsWith(u"ws://") || text->startsWith(u"wss://")))
+                return failure(QStringLiteral("--media-url needs a ws:// or wss:// address"));
+            options.mediaUrl = *text;
         } else {
             return failure(QStringLiteral("unknown option \"%1\"").arg(arguments[i]));
         }
@@ -85,12 +94,16 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
 
 QString devServerUsage() {
     return QStringLiteral(
-        "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo] [--control-file PATH] [--seed-info]\n"
+        "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo] [--control-file PATH]\n"
+        "                          [--media-key-file PATH] [--media-url URL] [--seed-info]\n"
         "  --port N             port to listen on (default 58081; 0 picks a free port)\n"
         "  --bind ADDR          loopback address to listen on (default 127.0.0.1)\n"
         "  --demo               seed the demo school\n"
         "  --control-file PATH  enable the test-control API under /edu/_control/ and write its\n"
         "                       secret (sent as X-Control-Secret) to PATH, readable by the user only\n"
+        "  --media-key-file PATH  sign media-room tokens with the key in PATH (default: a random key\n"
+        "                       per run)\n"
+        "  --media-url URL      media server address handed out with room tokens\n"
         "  --seed-info          print the demo school's accounts as JSON and exit\n");
 }
 

@@ -13,6 +13,10 @@ struct DevServerOptions {
     bool demo = false;
     // Where to write the test-control secret; empty: the control routes do not exist.
     QString controlFile = {};
+    // A file holding the key that signs media-room tokens; empty: a random key per run.
+    QString mediaKeyFile = {};
+    // The media server's address handed out with room tokens; empty: ws://<bind>:7880.
+    QString mediaUrl = {};
 };
 
 struct DevServerOptionsResult {
@@ -23,7 +27,7 @@ struct DevServerOptionsResult {
 };
 
 // `arguments` without the program name. Accepts `--port N`, `--bind ADDR` (loopback only),
-// `--demo`, `--control-file PATH`, `--seed-info`, `--help`, and the `--name=value` forms.
+// `--demo`, `--control-file PATH`, `--media-key-file PATH`, `--media-url URL`, `--seed-info`, `--help`, and the `--name=value` forms.
 DevServerOptionsResult parseDevServerOptions(const QStringList& arguments);
 
 QString devServerUsage();

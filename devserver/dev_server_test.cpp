@@ -31,7 +31,7 @@ protected:
         return r.value_or(RawHttpResponse{});
     }
 
-    static QByteArray graphql(const QByteArray& extra, const QByteArray& body = R"({"query":"{ lobby(sessionId: \"s1\") { __typename } }"})") {
+    static QByteArray graphql(const QByteArray& extra, const QByteArray& body = R"({"query":"{ raisedHands(sessionId: \"s1\") { __typename } }"})") {
         return "POST /edu/graphql HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
     }

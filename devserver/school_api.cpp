@@ -2,6 +2,7 @@
 
 #include "devserver/domain/class_session_resolvers.h"
 #include "devserver/domain/day_resolvers.h"
+#include "devserver/domain/room_entry_resolvers.h"
 #include "devserver/domain/demo_school.h"
 #include "devserver/domain/signin_resolvers.h"
 
@@ -15,7 +16,7 @@ QString SchoolApi::schemaSdl() {
     return QString::fromUtf8(file.readAll());
 }
 
-SchoolApi::SchoolApi(const Clock& clock, Random& random, bool demo) : clock_(clock), random_(random), demo_(demo) {
+SchoolApi::SchoolApi(const Clock& clock, Random& random, bool demo) : clock_(clock), random_(random), demo_(demo), media_(random) {
     build();
 }
 
@@ -42,6 +43,7 @@ void SchoolApi::build() {
     dev::registerSignInResolvers(engine_->registry(), *signIn_, store_);
     dev::registerDayResolvers(engine_->registry(), *signIn_, store_, clock_);
     dev::registerClassSessionResolvers(engine_->registry(), *signIn_, store_, clock_, notices_);
+    dev::registerRoomEntryResolvers(engine_->registry(), *signIn_, store_, clock_, notices_, media_);
     if (demo_) {
         const QString seedError = dev::DemoSchool::loadBuiltIn(store_, clock_, random_);
         if (!seedError.isEmpty()) error_ = QStringLiteral("the demo school does not load: %1").arg(seedError);

@@ -3,6 +3,7 @@
 // resolvers over them.
 #include "common/clock.h"
 #include "common/random.h"
+#include "devserver/domain/media_tokens.h"
 #include "devserver/domain/school_store.h"
 #include "devserver/domain/session_notices.h"
 #include "devserver/domain/sign_in.h"
@@ -31,6 +32,8 @@ public:
     // How commands announce session changes; the control channel plugs in its sink. It survives
     // resetToSeed().
     dev::SessionNotices& notices() { return notices_; }
+    // Signs media-room tokens; its key and address survive resetToSeed().
+    dev::MediaTokens& media() { return media_; }
 
     // The compiled-in SDL of the school API.
     static QString schemaSdl();
@@ -43,6 +46,7 @@ private:
     bool demo_;
     dev::SchoolStore store_;
     dev::SessionNotices notices_;
+    dev::MediaTokens media_;
     std::unique_ptr<dev::SignIn> signIn_;
     std::shared_ptr<const gql::Schema> schema_;  // parsed once
     std::unique_ptr<gql::GraphqlEngine> engine_;

@@ -64,6 +64,15 @@ QJsonObject lessonJson(const SchoolStore& store, const LessonView& view) {
     };
 }
 
+// Students of the class holding a place in the session's room.
+static int inRoomStudents(const SchoolStore& store, const LessonView& view) {
+    if (!view.lesson.schoolClass) return 0;
+    int n = 0;
+    for (const QString& id : view.lesson.schoolClass->studentIds)
+        if (store.rooms().joinOf(view.lesson.sessionId, id)) ++n;
+    return n;
+}
+
 QJsonObject classSessionJson(const SchoolStore& store, const LessonView& view) {
     const ScheduledLesson& l = view.lesson;
     const ClassSessionState& changed = view.changed;
@@ -83,9 +92,9 @@ QJsonObject classSessionJson(const SchoolStore& store, const LessonView& view) {
         {"endedReason", view.moment.endedReason ? QJsonValue(enumName(*view.moment.endedReason)) : QJsonValue(QJsonValue::Null)},
         {"teacher", roomPersonJson(store.account(l.subject->teacherId))},
         {"assistant", roomPersonJson(l.subject->assistantId.isEmpty() ? nullptr : store.account(l.subject->assistantId))},
-        {"teacherPresent", false},
-        {"inRoomStudents", 0},
-        {"waitingCount", 0},
+        {"teacherPresent", store.rooms().joinOf(l.sessionId, l.subject->teacherId) != nullptr},
+        {"inRoomStudents", inRoomStudents(store, view)},
+        {"waitingCount", int(store.rooms().entries(l.sessionId, LobbyStatus::Waiting).size())},
         {"studentTotal", studentCount(view)},
         {"role", l.role ? QJsonValue(enumName(*l.role)) : QJsonValue(QJsonValue::Null)},
         {"link", subjectLink(*l.subject)},
@@ -167,7 +176,7 @@ QJsonObject roomEntryJson(const SchoolStore& store, const Subject& subject, Clas
         {"opensAt", timeOf(&SessionWindow::opensAtMs)},
         {"session", lesson && lesson->hasSession() ? QJsonValue(classSessionJson(store, *lesson)) : QJsonValue(QJsonValue::Null)},
         {"next", nextJson},
-        {"teacherPresent", false},
+        {"teacherPresent", lesson && store.rooms().joinOf(lesson->lesson.sessionId, subject.teacherId) != nullptr},
         {"link", subjectLink(subject)},
         {"boardUiLevel", boardUiLevelOf(grade)},
         {"boardUiLevelByGrade", boardUiLevelOf(grade)},

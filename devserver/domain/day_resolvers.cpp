@@ -28,16 +28,6 @@ const Subject* subjectBySlug(const SchoolStore& store, const QString& schoolCode
     return nullptr;
 }
 
-// The lesson of today to enter: an open room first, else the next to open, else the last ended.
-std::optional<LessonView> lessonToEnter(const std::vector<LessonView>& today) {
-    for (const LessonView& view : today)
-        if (view.entry == EntryState::Open || view.entry == EntryState::RoomLocked) return view;
-    for (const LessonView& view : today)
-        if (view.entry == EntryState::NotYet) return view;
-    if (!today.empty()) return today.back();
-    return std::nullopt;
-}
-
 // Resolves the viewer, then runs `answer` with the account and the time of the request.
 template <class Answer>
 gql::Resolver signedIn(SignIn& signIn, const Clock& clock, Answer answer) {

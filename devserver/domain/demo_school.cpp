@@ -3,6 +3,7 @@
 #include "common/keys.h"
 #include "common/school_time.h"
 #include "devserver/domain/day_schedule.h"
+#include "devserver/domain/join_link_issue.h"
 #include "devserver/domain/password_hash.h"
 #include "devserver/domain/school_lookup.h"
 #include "devserver/domain/secret_tokens.h"
@@ -79,6 +80,8 @@ public:
             if (!loadPrepBoard(b.toObject())) return error_;
         for (const QJsonValue& h : root.value("pastSessions").toArray())
             if (!loadPastSession(h.toObject())) return error_;
+        for (const QJsonValue& j : root.value("joinLinks").toArray())
+            if (!loadJoinLink(j.toObject())) return error_;
         return {};
     }
 
@@ -152,7 +155,7 @@ private:
         Device device{newDeviceId(FixedClock(createdAt), random_), accountId, keyDigest, *platform, label,
                       createdAt, lastSeenAt};
         store_.addSession({secretDigest(newSecretToken(random_)), accountId, device.id, keyDigest, Surface::Classroom,
-                           ClientKind::Web, createdAt, lastSeenAt});
+                           ClientKind::Web, createdAt, lastSeenAt, std::nullopt});
         store_.addDevice(std::move(device));
         return true;
     }
@@ -374,6 +377,27 @@ private:
         return std::nullopt;
     }
 
+    // A personal join link: {"token", "account", "subject", "daysFromStart" (the subject's first
+    // lesson on that day or within the week after it), "revoked"?}.
+    bool loadJoinLink(const QJsonObject& o) {
+        const QString token = o.value("token").toString();
+        const Subject* subject = store_.subject(o.value("subject").toString());
+        if (!subject) return fail(QStringLiteral("join link %1: no such subject").arg(token.left(8)));
+        const int from = o.value("daysFromStart").toInt();
+        for (int day = from; day < from + 7; ++day) {
+            const std::vector<ScheduledLesson> lessons =
+                subjectLessonsOn(store_, *subject, std::nullopt, addDays(startDay_, day), false);
+            if (lessons.empty()) continue;
+            JoinLinkRequest request{o.value("account").toString(), lessons.front().sessionId, std::nullopt, std::nullopt,
+                                    token, o.value("revoked").toBool()};
+            const auto issued = issueJoinLink(store_, random_, request);
+            if (const auto* error = std::get_if<QString>(&issued))
+                return fail(QStringLiteral("join link %1: %2").arg(token.left(8), *error));
+            return true;
+        }
+        return fail(QStringLiteral("join link %1: no lesson in that week").arg(token.left(8)));
+    }
+
     // What happened in a lesson held before the start-up:
     // {"subject", "lessonsAgo" (1: the subject's latest lesson over by the start-up), "joinMinute"
     //  (when the students come, in minutes from the start; default -2), "absent": [ids],
@@ -518,8 +542,20 @@ QJsonObject DemoSchool::seedInfoJson(const QByteArray& seedJson) {
         add(a.toObject(), a.toObject().value("kind").toString());
     for (const QJsonValue& c : root.value("classes").toArray())
         for (const QJsonValue& s : c.toObject().value("students").toArray()) add(s.toObject(), QStringLiteral("STUDENT"));
+    QJsonArray joinLinks;
+    for (const QJsonValue& j : root.value("joinLinks").toArray()) {
+        const QJsonObject link = j.toObject();
+        const QJsonObject demo = link.value("demo").toObject();
+        joinLinks.append(QJsonObject{{"token", link.value("token").toString()},
+                                     {"account", link.value("account").toString()},
+                                     {"subject", link.value("subject").toString()},
+                                     {"daysFromStart", link.value("daysFromStart").toInt()},
+                                     {"shows", demo.value("shows").toString()},
+                                     {"note", demo.value("note").toString()}});
+    }
     return {{"school", QJsonObject{{"code", school.value("code").toString()}, {"name", school.value("name").toString()}}},
-            {"accounts", accounts}};
+            {"accounts", accounts},
+            {"joinLinks", joinLinks}};
 }
 
 } // namespace vl::dev

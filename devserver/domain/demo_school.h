@@ -31,7 +31,8 @@ public:
     static QByteArray builtInAsset(const QString& name);
 
     // The accounts worth trying, for `--seed-info`:
-    // { school { code, name }, accounts [ { username, password, fullName, kind, role, shows, note } ] }.
+    // { school { code, name }, accounts [ { username, password, fullName, kind, role, shows, note } ],
+    //   joinLinks [ { token, account, subject, daysFromStart, shows, note } ] }.
     static QJsonObject seedInfoJson();
     static QJsonObject seedInfoJson(const QByteArray& seedJson);
 };

@@ -13,4 +13,13 @@ LessonView lessonViewAt(const SchoolStore& store, ScheduledLesson lesson, qint64
     return view;
 }
 
+std::optional<LessonView> lessonToEnter(const std::vector<LessonView>& day) {
+    for (const LessonView& view : day)
+        if (view.entry == EntryState::Open || view.entry == EntryState::RoomLocked) return view;
+    for (const LessonView& view : day)
+        if (view.entry == EntryState::NotYet) return view;
+    if (!day.empty()) return day.back();
+    return std::nullopt;
+}
+
 } // namespace vl::dev

@@ -19,6 +19,9 @@ struct LessonView {
     bool hasSession() const { return moment.exists; }
 };
 
+// The lesson of a day to enter: an open room first, else the next to open, else the last ended.
+std::optional<LessonView> lessonToEnter(const std::vector<LessonView>& day);
+
 LessonView lessonViewAt(const SchoolStore& store, ScheduledLesson lesson, qint64 nowMs);
 
 } // namespace vl::dev

@@ -61,6 +61,8 @@ struct Session {
     ClientKind client = ClientKind::Web;
     qint64 createdAtMs = 0;
     qint64 lastSeenAtMs = 0;
+    // A session opened by a join link serves only this class session.
+    std::optional<QString> scopeSessionId;
 };
 
 // A machine that asked to sign in but is not registered yet.

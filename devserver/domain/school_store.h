@@ -4,6 +4,8 @@
 // preparation boards, the state of live class sessions and what happened in them. It belongs to the server's thread; no locking. Secrets are kept
 // only as SHA-256 digests. Pointers handed out stay valid only until the next change of the store.
 #include "devserver/domain/class_sessions.h"
+#include "devserver/domain/join_links.h"
+#include "devserver/domain/room_book.h"
 #include "devserver/domain/school_records.h"
 #include "devserver/domain/session_facts.h"
 
@@ -109,6 +111,14 @@ public:
     SessionFacts& sessionFacts() { return sessionFacts_; }
     const SessionFacts& sessionFacts() const { return sessionFacts_; }
 
+    // Personal join links, by token digest.
+    JoinLinkBook& joinLinks() { return joinLinks_; }
+    const JoinLinkBook& joinLinks() const { return joinLinks_; }
+
+    // Who is in which room, and who waits at its door.
+    RoomBook& rooms() { return rooms_; }
+    const RoomBook& rooms() const { return rooms_; }
+
     static constexpr qint64 kSignedOutNoteMs = 24LL * 60 * 60 * 1000;
 
 private:
@@ -128,6 +138,8 @@ private:
     std::map<std::pair<QString, QString>, PrepBoard> prepBoards_;
     ClassSessionBook classSessions_;
     SessionFacts sessionFacts_;
+    JoinLinkBook joinLinks_;
+    RoomBook rooms_;
 };
 
 } // namespace vl::dev

@@ -155,12 +155,34 @@ LoginResult SignIn::admit(const Account& account, PendingDevice device) {
 
     const QString token = uniqueSecret(true);
     store_.addDevice({device.id, account.id, device.keyDigest, device.platform, device.label, t, t});
-    store_.addSession({secretDigest(token), account.id, device.id, device.keyDigest, device.surface, device.client, t, t});
+    store_.addSession({secretDigest(token), account.id, device.id, device.keyDigest, device.surface, device.client, t, t, std::nullopt});
 
     LoginResult result = withStatus(LoginStatus::Ok);
     result.sessionToken = token;
     result.viewer = viewerOf(account);
     return result;
+}
+
+LinkSession SignIn::openLinkSession(const Account& account, const QString& deviceKey,
+                                    const std::optional<DeviceInput>& device, const QString& scopeSessionId) {
+    const qint64 t = now();
+    const QByteArray keyDigest = secretDigest(deviceKey);
+    LinkSession out;
+    if (const Session* previous = store_.sessionOnDevice(keyDigest)) {
+        const Account* before = store_.account(previous->accountId);
+        if (before && before->id != account.id) out.replacedFullName = before->fullName;
+        store_.endSession(previous->tokenDigest, std::nullopt, t);
+    }
+    LoginInput input;
+    input.surface = Surface::Classroom;
+    input.client = ClientKind::Web;
+    if (device) input.device = DeviceInput{device->platform, device->label.left(kMaxLabelChars)};
+    const PendingDevice pending = pendingDevice(account, keyDigest, input);
+    out.token = uniqueSecret(true);
+    store_.addDevice({pending.id, account.id, keyDigest, pending.platform, pending.label, t, t});
+    store_.addSession({secretDigest(out.token), account.id, pending.id, keyDigest, Surface::Classroom, ClientKind::Web, t, t,
+                       scopeSessionId});
+    return out;
 }
 
 LoginAnswer SignIn::login(const LoginInput& input, const QString& deviceKey) {

@@ -48,6 +48,12 @@ struct MeAnswer {
     std::optional<SignedOutReason> signedOutReason; // why this machine was signed out, when known
 };
 
+// A session opened by a join link.
+struct LinkSession {
+    QString token;
+    QString replacedFullName;  // the other account this machine was signed in as; empty: none
+};
+
 struct AuthSession {
     const Account* account = nullptr;
     const Session* session = nullptr;
@@ -72,6 +78,12 @@ public:
     AuthAnswer authenticate(const QString& token, const QString& deviceKey);
 
     Viewer viewerOf(const Account& account) const;
+
+    // Signs the machine `deviceKey` in as `account` for the class session `scopeSessionId` only,
+    // ending whatever session the machine held. A link session does not count against the
+    // account's machines: it serves one class and ends with it. The key must be well formed.
+    LinkSession openLinkSession(const Account& account, const QString& deviceKey,
+                                const std::optional<DeviceInput>& device, const QString& scopeSessionId);
 
     static constexpr int kMaxLabelChars = 60;
     static constexpr int kMaxPasswordChars = 256;

@@ -229,6 +229,18 @@ void RtServer::notifyAccount(const QString& accountId, QJsonObject notice) {
     }
 }
 
+void RtServer::notifySignIn(const QString& sessionKey, QJsonObject notice) {
+    const QString sessionId = notice.value(QLatin1String("session_id")).toString();
+    if (!sessionId.isEmpty()) versions_.stamp(sessionId, notice);
+    std::vector<quint64> ids;
+    for (const auto& [id, c] : connections_)
+        if (c->account.sessionKey == sessionKey) ids.push_back(id);
+    for (quint64 id : ids) {
+        const auto it = connections_.find(id);
+        if (it != connections_.end()) send(*it->second, notice);
+    }
+}
+
 void RtServer::revokeAccount(const QString& accountId, const QString& reason) {
     std::vector<quint64> ids;
     for (const auto& [id, c] : connections_)

@@ -90,6 +90,9 @@ public:
     // Sends `notice` to every connection of the account (targeted notices: admitted, speak.invited …),
     // numbered when it names a session.
     void notifyAccount(const QString& accountId, QJsonObject notice);
+    // Sends `notice` to the connections of one sign-in session (`AccountInfo::sessionKey`), numbered
+    // when it names a session.
+    void notifySignIn(const QString& sessionKey, QJsonObject notice);
     // Ends the account's connections with 4401 "SESSION_REVOKED:<reason>" (reason in lower case).
     void revokeAccount(const QString& accountId, const QString& reason);
     void revokeSession(const QString& sessionKey, const QString& reason);

@@ -39,7 +39,7 @@ protected:
     }
 
     Reply graphql(const QList<std::pair<QByteArray, QByteArray>>& headers,
-                  const QByteArray& body = R"({"query":"{ lobby(sessionId: \"s1\") { __typename } }"})") {
+                  const QByteArray& body = R"({"query":"{ raisedHands(sessionId: \"s1\") { __typename } }"})") {
         QNetworkRequest request(server.graphqlUrl());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         for (const auto& [name, value] : headers) request.setRawHeader(name, value);
