@@ -50,6 +50,7 @@ Q_IMPORT_QML_PLUGIN(Velinora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_DayPlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_JoinPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_AppPlugin)
 
 namespace {

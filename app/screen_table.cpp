@@ -3,6 +3,7 @@
 #include "app/frame/frame_screens.h"
 #include "app/frame/screen_registry.h"
 #include "app/signin/signin_screens.h"
+#include "day/join/join_screen.h"
 #include "day/my_day/my_day_screen.h"
 
 namespace vl {
@@ -13,6 +14,7 @@ const frame::ScreenRegistry& clientScreens() {
         frame::registerFrameScreens(r);
         signin::registerSignInScreens(r);
         day::registerMyDayScreen(r);
+        day::registerJoinScreen(r);
         return r;
     }();
     return registry;

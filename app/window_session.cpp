@@ -24,6 +24,7 @@
 #include "app/frame/window_visibility.h"
 #include "app/signin/sign_out.h"
 #include "app/ui/toast_queue.h"
+#include "day/join/join_link_store.h"
 #include "day/my_day/quiz_access_reader.h"
 #include "rt/rt_link.h"
 #include "rt/rt_subprotocols.h"
@@ -36,8 +37,6 @@
 
 namespace vl {
 namespace {
-
-constexpr char kJoinLinkKey[] = "velinora.edu.joinLink";
 
 template <typename T>
 T& required(T* value, const char* name) {
@@ -82,15 +81,7 @@ void WindowSession::createServices() {
 
     // The join link of this window lives in its in-memory storage only, never on disk.
     frame::WindowStorage& storage = *setup_.storage;
-    frame::JoinLinkHooks join;
-    join.open = [&storage](const QString& token) {
-        storage.setValue(QLatin1String(kJoinLinkKey), QVariantMap{{QStringLiteral("token"), token}});
-    };
-    join.clear = [&storage] { storage.remove(QLatin1String(kJoinLinkKey)); };
-    join.storeEnd = [&storage](const QString& reason) {
-        storage.setValue(QLatin1String(kJoinLinkKey), QVariantMap{{QStringLiteral("ended"), reason}});
-    };
-    router_ = std::make_unique<frame::Router>(*store_, std::move(join), frame::kDeveloperRoutes);
+    router_ = std::make_unique<frame::Router>(*store_, day::JoinLinkStore::routerHooks(storage), frame::kDeveloperRoutes);
 
     if (setup_.transport) transport_ = setup_.transport();
     else transport_ = std::make_unique<api::NetworkTransport>(currentAllowList());
