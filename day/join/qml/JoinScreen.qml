@@ -26,10 +26,10 @@ Rectangle {
             const now = screen.model.step + "/" + screen.model.failure
             if (now === seen) return
             seen = now
-            Qt.callLater(screen.focusHeading)
+            Qt.callLater(screen.focusHeading) // qmllint disable type
         }
     }
-    Component.onCompleted: Qt.callLater(screen.focusHeading)
+    Component.onCompleted: Qt.callLater(screen.focusHeading) // qmllint disable type
 
     RowLayout {
         anchors.fill: parent
