@@ -253,6 +253,31 @@ bool quizGate(Tour& t) {
         && t.shot(QStringLiteral("27-quiz-gate"));
 }
 
+// Join links opened in a fresh window: redeeming (held by the school), an early link, a revoked
+// link, a locked account, and a malformed token that is never sent.
+bool joinScreens(Tour& t) {
+    struct Link {
+        const char* token;
+        const char* name;
+    };
+    if (!t.check(t.control.hold(QStringLiteral("ClassroomRedeemJoinLink"), 1), QStringLiteral("hold the redemption")))
+        return false;
+    const bool entering = t.startClient(QStringLiteral("/j/tDemo-huong-3a-tieng-viet-dang-hoc-000000000"))
+        && t.waitFor(QStringLiteral("join.entering")) && t.shot(QStringLiteral("28-join-entering"));
+    t.control.release();
+    if (!entering) return false;
+    const Link links[] = {{"tDemo-huong-3a-tieng-viet-hai-ngay-nua-00000", "29-join-early-link"},
+                          {"tDemo-huong-3b-tieng-viet-da-huy-00000000000", "30-join-revoked"},
+                          {"tDemo-quang-4a-am-nhac-tai-khoan-khoa-000000", "31-join-account-locked"},
+                          {"abc", "32-join-malformed"}};
+    for (const Link& l : links) {
+        if (!(t.startClient(QStringLiteral("/j/") + QLatin1String(l.token)) && t.waitFor(QStringLiteral("join.message"), 15000)
+              && t.shot(QString::fromLatin1(l.name))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
@@ -260,7 +285,7 @@ QStringList runTour(testing::DevServerProcess& server, const QString& clientPath
     Tour t{server, testing::DevServerControl(server), clientPath, outDir, {}, {}, {}};
     const std::function<bool(Tour&)> scenarios[] = {signInAndKit, bootError,   firstPassword, deviceLimit,
                                                     myDayMoments, myDayBodies, signedOutBanner, frameScreens,
-                                                    quizGate};
+                                                    quizGate,     joinScreens};
     for (const auto& scenario : scenarios) {
         t.control.reset();
         if (!scenario(t)) {
