@@ -3,6 +3,7 @@
 #include "app/frame/frame_screens.h"
 #include "app/frame/screen_registry.h"
 #include "app/signin/signin_screens.h"
+#include "day/entry/entry_screens.h"
 #include "day/join/join_screen.h"
 #include "day/my_day/my_day_screen.h"
 
@@ -15,6 +16,7 @@ const frame::ScreenRegistry& clientScreens() {
         signin::registerSignInScreens(r);
         day::registerMyDayScreen(r);
         day::registerJoinScreen(r);
+        day::registerEntryScreens(r);
         return r;
     }();
     return registry;

@@ -35,7 +35,8 @@ JoinController::JoinController(JoinSetup setup, QObject* parent)
     need(setup_.texts, "texts");
     need(setup_.clock, "a clock");
     need(setup_.timers, "timers");
-    if (!setup_.hooks.deviceInfo || !setup_.hooks.storeToken || !setup_.hooks.go || !setup_.hooks.toSignIn)
+    if (!setup_.hooks.deviceInfo || !setup_.hooks.storeToken || !setup_.hooks.go || !setup_.hooks.toSignIn ||
+        !setup_.hooks.toMyDay)
         throw std::invalid_argument("the join screen needs its hooks");
     wait_ = setup_.timers->create([this] {
         // The answer did not come in time: a late one is dropped.
@@ -71,7 +72,76 @@ void JoinController::start() {
         fail(JoinFailure::LinkInvalid);
         return;
     }
+    checkAccount();
+}
+
+void JoinController::checkAccount() {
+    const quint64 attempt = ++attempt_;
+    target_.reset();
+    linkAccountName_.clear();
+    setStep(Step::Entering);
+    wait_->start(kJoinWaitMs);
+    setup_.api->query(QStringLiteral("ClassroomMe"), {}, api::cache::FetchPolicy::CacheFirst, this,
+                      [this, attempt](const api::cache::QueryAnswer& answer) {
+                          if (attempt != attempt_) return;
+                          if (!answer.ok()) {
+                              wait_->stop();
+                              fail(answer.error ? joinRefusal(*answer.error).failure : JoinFailure::Server);
+                              return;
+                          }
+                          const QJsonObject me = answer.data.value(QStringLiteral("me")).toObject();
+                          const QString viewerId = jsonText(me, "id");
+                          if (viewerId.isEmpty()) {
+                              redeem();  // no one is signed in: nothing is replaced
+                              return;
+                          }
+                          linkStatus(attempt, viewerId, jsonText(me, "fullName"));
+                      });
+}
+
+void JoinController::linkStatus(quint64 attempt, const QString& viewerId, const QString& viewerName) {
+    setup_.api->query(
+        QStringLiteral("ClassroomJoinLinkStatus"), QJsonObject{{QStringLiteral("token"), token_}},
+        api::cache::FetchPolicy::NetworkOnly, this, [this, attempt, viewerId, viewerName](const api::cache::QueryAnswer& answer) {
+            if (attempt != attempt_) return;
+            if (!answer.ok()) {
+                wait_->stop();
+                if (!answer.error) {
+                    fail(JoinFailure::Server);
+                    return;
+                }
+                const JoinRefusal r = joinRefusal(*answer.error);
+                fail(r.failure, r.target, r.validFrom);
+                return;
+            }
+            const QJsonObject status = answer.data.value(QStringLiteral("joinLinkStatus")).toObject();
+            const QJsonObject account = status.value(QStringLiteral("account")).toObject();
+            const QString accountId = jsonText(account, "id");
+            // The signed-in account's own link, or one that names no account (the redemption
+            // refuses it with its own failure): redeemed as it is.
+            if (accountId.isEmpty() || accountId == viewerId) {
+                redeem();
+                return;
+            }
+            wait_->stop();
+            target_ = joinTargetFromJson(status.value(QStringLiteral("target")).toObject());
+            linkAccountName_ = jsonText(account, "fullName");
+            signedInName_ = viewerName;
+            setStep(Step::Confirm);
+        });
+}
+
+void JoinController::proceed() {
+    if (step_ != Step::Confirm || left_) return;
     redeem();
+}
+
+void JoinController::toMyDay() {
+    if (step_ != Step::Confirm || left_) return;
+    left_ = true;
+    ++attempt_;
+    store_.clear();
+    setup_.hooks.toMyDay();
 }
 
 void JoinController::followStore() {
@@ -86,6 +156,7 @@ void JoinController::followStore() {
     viewerName_.clear();
     destination_.clear();
     replacedName_.clear();
+    linkAccountName_.clear();
     start();
 }
 
@@ -198,7 +269,7 @@ void JoinController::setStep(Step step) {
 void JoinController::retry() {
     if (step_ != Step::Failure || !canRetry()) return;
     role_ = joinRoleOfToken(token_);
-    redeem();
+    checkAccount();
 }
 
 void JoinController::toSignIn() {
@@ -211,6 +282,7 @@ void JoinController::toSignIn() {
 QString JoinController::step() const {
     switch (step_) {
     case Step::Entering: return QStringLiteral("entering");
+    case Step::Confirm: return QStringLiteral("confirm");
     case Step::Failure: return QStringLiteral("failure");
     case Step::SignedOut: return QStringLiteral("signedOut");
     }
@@ -262,6 +334,8 @@ QString JoinController::replacedLine() const {
 QString JoinController::messageTitle() const {
     switch (step_) {
     case Step::Entering: return setup_.texts->t(QStringLiteral("joinEntering"));
+    case Step::Confirm:
+        return setup_.texts->t(QStringLiteral("joinOtherAccount"), {{QStringLiteral("name"), linkAccountName_}});
     case Step::Failure:
         return joinFailureTexts(*setup_.texts, failure_, earlyOpensAt(validFrom_, target_), setup_.clock->wallMs()).title;
     case Step::SignedOut: return signedOutTexts(*setup_.texts, endReason_, endedAt_, byMe_).title;
@@ -272,6 +346,7 @@ QString JoinController::messageTitle() const {
 QString JoinController::messageText() const {
     switch (step_) {
     case Step::Entering: return {};
+    case Step::Confirm: return confirmText();
     case Step::Failure:
         return joinFailureTexts(*setup_.texts, failure_, earlyOpensAt(validFrom_, target_), setup_.clock->wallMs()).text;
     case Step::SignedOut: return signedOutTexts(*setup_.texts, endReason_, endedAt_, byMe_).text;
@@ -280,6 +355,7 @@ QString JoinController::messageText() const {
 }
 
 QString JoinController::tone() const {
+    if (step_ == Step::Confirm) return QStringLiteral("warning");
     if (step_ != Step::Failure) return QStringLiteral("info");
     return toneName(joinFailureTexts(*setup_.texts, failure_, std::nullopt, 0).tone);
 }
@@ -289,5 +365,16 @@ bool JoinController::canRetry() const {
 }
 
 QString JoinController::screenTitle() const { return messageTitle(); }
+
+QString JoinController::confirmText() const {
+    if (step_ != Step::Confirm) return {};
+    if (signedInName_.isEmpty()) return setup_.texts->t(QStringLiteral("joinOtherAccountTextNoName"));
+    return setup_.texts->t(QStringLiteral("joinOtherAccountText"), {{QStringLiteral("current"), signedInName_}});
+}
+
+QString JoinController::confirmGo() const {
+    if (step_ != Step::Confirm) return {};
+    return setup_.texts->t(QStringLiteral("joinOtherAccountGo"), {{QStringLiteral("name"), linkAccountName_}});
+}
 
 } // namespace vl::day

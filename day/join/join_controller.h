@@ -1,7 +1,9 @@
 #pragma once
 // The join screen ("/j"): redeems the window's join link without a single button, says who is
 // joining what, and sends the viewer on; or says why the link can't be used; or, after a link
-// session ended, says so. Steps: "entering", "failure", "signedOut".
+// session ended, says so. Steps: "entering", "confirm", "failure", "signedOut".
+// With a session already signed in, the link's account is asked first: a link of another account
+// waits on "confirm" (naming that account) for one press before it is redeemed.
 #include "day/join/join_link_store.h"
 #include "day/join/join_rules.h"
 
@@ -36,6 +38,8 @@ struct JoinHooks {
     std::function<void(const QString& address)> go{};
     // "Về trang đăng nhập".
     std::function<void()> toSignIn{};
+    // "Về Lớp của tôi" from the other-account question.
+    std::function<void()> toMyDay{};
 };
 
 struct JoinSetup {
@@ -68,6 +72,9 @@ class JoinController : public QObject {
     Q_PROPERTY(QString tone READ tone NOTIFY changed)
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY changed)
+    Q_PROPERTY(QString linkAccountName READ linkAccountName NOTIFY changed)
+    Q_PROPERTY(QString confirmText READ confirmText NOTIFY changed)
+    Q_PROPERTY(QString confirmGo READ confirmGo NOTIFY changed)
 public:
     explicit JoinController(JoinSetup setup, QObject* parent = nullptr);
     ~JoinController() override;
@@ -89,7 +96,15 @@ public:
     QString tone() const;
     bool canRetry() const;
     QString screenTitle() const;
+    // The other-account question: whose link this is, and the signed-in account it replaces.
+    QString linkAccountName() const { return step_ == Step::Confirm ? linkAccountName_ : QString(); }
+    QString confirmText() const;
+    QString confirmGo() const;
 
+    // The one press of the other-account question: the link is redeemed.
+    Q_INVOKABLE void proceed();
+    // The other way out of that question: the link is forgotten and My Day opens.
+    Q_INVOKABLE void toMyDay();
     // "Thử lại" (offered for rate limits, network and server failures): redeems again.
     Q_INVOKABLE void retry();
     // "Về trang đăng nhập" on the end screen: the link is forgotten.
@@ -101,9 +116,12 @@ signals:
     void changed();
 
 private:
-    enum class Step { Entering, Failure, SignedOut };
+    enum class Step { Entering, Confirm, Failure, SignedOut };
 
     void start();
+    // A signed-in session: the link's account is asked first; none: the link is redeemed.
+    void checkAccount();
+    void linkStatus(quint64 attempt, const QString& viewerId, const QString& viewerName);
     void redeem();
     void redeemed(quint64 attempt, const QJsonObject& answer);
     void fail(JoinFailure failure, std::optional<JoinTarget> target = std::nullopt,
@@ -115,6 +133,7 @@ private:
     JoinLinkStore store_;
     QString token_;  // the link being redeemed; never logged
     bool started_ = false;
+    bool left_ = false;  // "Về Lớp của tôi" was pressed
     quint64 attempt_ = 0;
     Step step_ = Step::Entering;
     std::optional<JoinRole> role_;
@@ -122,6 +141,8 @@ private:
     QString viewerName_;
     QString destination_;
     QString replacedName_;
+    QString linkAccountName_;     // the other-account question
+    QString signedInName_;
     JoinFailure failure_ = JoinFailure::LinkInvalid;
     std::optional<QString> validFrom_;
     // The end screen.

@@ -50,9 +50,25 @@ protected:
         };
         setup.hooks.go = [this](const QString& address) { went.append(address); };
         setup.hooks.toSignIn = [this] { ++toSignIn; };
+        setup.hooks.toMyDay = [this] { ++toMyDay; };
         auto c = std::make_unique<JoinController>(std::move(setup));
         flush();
+        answerMe();
         return c;
+    }
+    // The window's session read: signed out unless `signedIn` (Trần Thị Mai, u-1).
+    void answerMe() {
+        if (open("ClassroomMe") == 0) return;
+        answerData("ClassroomMe", signedIn ? testing::meData()
+                                           : QJsonObject{{"me", QJsonValue::Null}, {"signedOutReason", QJsonValue::Null}});
+    }
+    static QJsonObject status(const QString& accountId, const QString& fullName) {
+        return {{"joinLinkStatus",
+                 QJsonObject{{"state", "VALID"},
+                             {"role", "TEACHER"},
+                             {"destination", "CLASS"},
+                             {"account", QJsonObject{{"id", accountId}, {"__typename", "RoomPerson"}, {"fullName", fullName}}},
+                             {"target", target()}}}};
     }
     void openLink(const QString& token = kToken) { JoinLinkStore(storage).open(token); }
 
@@ -63,6 +79,8 @@ protected:
     std::function<void(bool)> pendingStore;
     QStringList went;
     int toSignIn = 0;
+    int toMyDay = 0;
+    bool signedIn = false;
 };
 
 TEST_F(JoinControllerTest, MalformedStudentOrMissingLinksFailWithoutARequest) {
@@ -231,6 +249,114 @@ TEST_F(JoinControllerTest, ANewLinkWhileShownStartsOverTheSameOneIsIgnored) {
     EXPECT_EQ(c->roleText(), QString::fromUtf8("Trợ giảng của buổi"));
     answerData("ClassroomRedeemJoinLink", redeemed("CLASS"));  // the first link's late answer
     EXPECT_TRUE(storedTokens.isEmpty());
+}
+
+} // namespace
+} // namespace vl::day
+
+namespace vl::day {
+namespace {
+
+TEST_F(JoinControllerTest, SignedInWithTheLinksOwnAccountRedeemsWithoutAPress) {
+    signedIn = true;
+    openLink();
+    auto c = make();
+    ASSERT_EQ(sent("ClassroomJoinLinkStatus"), 1);
+    EXPECT_EQ(last("ClassroomJoinLinkStatus")->variables().value("token").toString(), kToken);
+    EXPECT_EQ(sent("ClassroomRedeemJoinLink"), 0) << "the link's account is known first";
+    answerData("ClassroomJoinLinkStatus", status(QStringLiteral("u-1"), QString::fromUtf8("Trần Thị Mai")));
+    EXPECT_EQ(c->step(), QStringLiteral("entering"));
+    EXPECT_EQ(sent("ClassroomRedeemJoinLink"), 1);
+    answerData("ClassroomRedeemJoinLink", redeemed("CLASS"));
+    advance(600);
+    EXPECT_EQ(went, QStringList{QStringLiteral("/lop/subj-en-3a/kiem-tra")});
+    EXPECT_EQ(sent("ClassroomRedeemJoinLink"), 1);
+}
+
+TEST_F(JoinControllerTest, SignedOutRedeemsWithoutAskingTheLinksAccount) {
+    openLink();
+    auto c = make();
+    EXPECT_EQ(sent("ClassroomJoinLinkStatus"), 0);
+    EXPECT_EQ(sent("ClassroomRedeemJoinLink"), 1);
+}
+
+TEST_F(JoinControllerTest, AnotherAccountsLinkWaitsForOnePressNamingThatAccount) {
+    signedIn = true;
+    openLink();
+    auto c = make();
+    answerData("ClassroomJoinLinkStatus", status(QStringLiteral("u-9"), QString::fromUtf8("Lê Văn Bình")));
+    EXPECT_EQ(c->step(), QStringLiteral("confirm"));
+    EXPECT_EQ(c->linkAccountName(), QString::fromUtf8("Lê Văn Bình"));
+    EXPECT_EQ(c->messageTitle(), QString::fromUtf8("Liên kết này của tài khoản Lê Văn Bình"));
+    EXPECT_EQ(c->screenTitle(), c->messageTitle());
+    EXPECT_TRUE(c->confirmText().contains(QString::fromUtf8("Trần Thị Mai")));
+    EXPECT_EQ(c->confirmGo(), QString::fromUtf8("Tiếp tục với tài khoản Lê Văn Bình"));
+    EXPECT_EQ(c->heading(), QString::fromUtf8("Tiếng Anh · 3A"));
+    advance(120'000);
+    EXPECT_EQ(c->step(), QStringLiteral("confirm")) << "the question waits; no time-out fails it";
+    EXPECT_EQ(sent("ClassroomRedeemJoinLink"), 0);
+    EXPECT_TRUE(storedTokens.isEmpty());
+
+    c->proceed();
+    flush();
+    c->proceed();  // a second press while redeeming does nothing
+    flush();
+    EXPECT_EQ(c->step(), QStringLiteral("entering"));
+    ASSERT_EQ(sent("ClassroomRedeemJoinLink"), 1);
+    answerData("ClassroomRedeemJoinLink", redeemed("CLASS", QString::fromUtf8("Trần Thị Mai")));
+    EXPECT_EQ(storedTokens, QStringList{QStringLiteral("session-tok")});
+    advance(1'800);
+    EXPECT_EQ(went, QStringList{QStringLiteral("/lop/subj-en-3a/kiem-tra")});
+}
+
+TEST_F(JoinControllerTest, BackToMyDayFromTheQuestionForgetsTheLink) {
+    signedIn = true;
+    openLink();
+    auto c = make();
+    answerData("ClassroomJoinLinkStatus", status(QStringLiteral("u-9"), QString::fromUtf8("Lê Văn Bình")));
+    c->toMyDay();
+    flush();
+    EXPECT_EQ(toMyDay, 1);
+    EXPECT_FALSE(JoinLinkStore(storage).link());
+    c->proceed();
+    flush();
+    EXPECT_EQ(sent("ClassroomRedeemJoinLink"), 0);
+}
+
+TEST_F(JoinControllerTest, AFailedLinkStatusShowsItsFailureAndRetryAsksAgain) {
+    struct Case {
+        const char* name;
+        api::TransportReply reply;
+        QString failure;
+        bool retry;
+    };
+    const std::vector<Case> cases{
+        {"unreachable", FakeTransport::unreachable(), QStringLiteral("NETWORK"), true},
+        {"expired", FakeTransport::refusal(QStringLiteral("FORBIDDEN"), {}, {{"reason", "LINK_EXPIRED"}, {"target", target()}}),
+         QStringLiteral("LINK_EXPIRED"), false},
+        {"rate limited", FakeTransport::refusal(QStringLiteral("RATE_LIMITED")), QStringLiteral("RATE_LIMITED"), true},
+    };
+    signedIn = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        while (answer("ClassroomJoinLinkStatus", FakeTransport::unreachable())) {}  // the last case's screen is gone
+        openLink();
+        auto c = make();
+        const int redeems = sent("ClassroomRedeemJoinLink");
+        ASSERT_TRUE(answer("ClassroomJoinLinkStatus", k.reply));
+        EXPECT_EQ(c->step(), QStringLiteral("failure"));
+        EXPECT_EQ(c->failureName(), k.failure);
+        EXPECT_FALSE(c->messageTitle().isEmpty());
+        EXPECT_EQ(c->canRetry(), k.retry);
+        EXPECT_EQ(sent("ClassroomRedeemJoinLink"), redeems) << "a failed question never redeems";
+        if (!k.retry) continue;
+        const int asked = sent("ClassroomJoinLinkStatus");
+        c->retry();
+        flush();
+        answerMe();
+        EXPECT_EQ(sent("ClassroomJoinLinkStatus"), asked + 1) << "the account is asked again";
+        EXPECT_EQ(sent("ClassroomRedeemJoinLink"), redeems);
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@ QObject* joinModel(const frame::ScreenRequest& request, QObject* parent) {
         session.signedIn();
     };
     setup.hooks.toSignIn = [&router = services.navigation] { router.replace(QLatin1String(frame::kSignInPath)); };
+    setup.hooks.toMyDay = [&router = services.navigation] { router.replace(QStringLiteral("/")); };
     auto* controller = new JoinController(std::move(setup), parent);
     // A new link while "/j" is on show (the route replaces itself with the same address).
     QObject::connect(&services.navigation, &frame::Router::changed, controller,

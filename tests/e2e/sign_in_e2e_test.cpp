@@ -74,12 +74,13 @@ TEST_F(SignInE2E, AWrongPasswordIsRefusedWithTheFocusOnThePasswordAndTheTextKept
 
 TEST_F(SignInE2E, AGuardedAddressOpenedSignedOutIsReopenedAfterSignIn) {
     ASSERT_TRUE(a().waitVisible("signIn.screen"));
-    ASSERT_TRUE(a().navigate("/lop/abc").value("ok").toBool());
+    // A route whose screen is not built yet: it stays where it was reopened.
+    ASSERT_TRUE(a().navigate("/class/abc/groups").value("ok").toBool());
     ASSERT_TRUE(a().waitVisible("signIn.screen"));
     EXPECT_EQ(path(), QStringLiteral("/dang-nhap"));
     signIn("huong.nguyen", "Bangxanh2025");
-    ASSERT_TRUE(a().waitPath("/lop/abc", 15000)) << path().toStdString();
-    EXPECT_EQ(screen(), QStringLiteral("room"));
+    ASSERT_TRUE(a().waitPath("/class/abc/groups", 15000)) << path().toStdString();
+    EXPECT_EQ(screen(), QStringLiteral("groups"));
 }
 
 TEST_F(SignInE2E, AFirstPasswordAccountIsRefusedTheSlipPasswordAndGetsInWithANewOne) {

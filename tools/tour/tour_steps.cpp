@@ -57,6 +57,10 @@ struct Tour {
     }
     bool click(const QString& objectName) { return ok(client().click(objectName), QStringLiteral("click ") + objectName); }
     bool key(const QString& name) { return ok(client().key(name), QStringLiteral("key ") + name); }
+    bool pause(int ms) {
+        client().settle(ms);
+        return true;
+    }
     bool navigate(const QString& path) { return ok(client().navigate(path), QStringLiteral("open ") + path); }
     bool type(const QString& objectName, const QString& text) {
         return ok(client().request({{QStringLiteral("cmd"), QStringLiteral("type")},
@@ -278,6 +282,26 @@ bool joinScreens(Tour& t) {
     return true;
 }
 
+// Another account's join link while signed in; the room check, the room, and the question of a
+// second device while the first one teaches.
+bool roomEntry(Tour& t) {
+    return t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+        && t.waitFor(QStringLiteral("myDay.cards"), 15000)
+        && t.navigate(QStringLiteral("/j/aDemo-maianh-3a-tieng-viet-tro-giang-00000000"))
+        && t.waitFor(QStringLiteral("join.proceed"), 15000) && t.shot(QStringLiteral("33-join-other-account"))
+        && t.click(QStringLiteral("join.toMyDay")) && t.waitFor(QStringLiteral("myDay.cards"), 15000)
+        && t.navigate(QStringLiteral("/lop/mon-3a-tv/kiem-tra"))
+        && t.waitFor(QStringLiteral("roomCheck.join"), 15000) && t.shot(QStringLiteral("34-room-check"))
+        && t.click(QStringLiteral("roomCheck.join")) && t.waitFor(QStringLiteral("room.leave"), 15000)
+        && t.shot(QStringLiteral("35-room"))
+        && t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+        && t.waitFor(QStringLiteral("myDay.cards"), 15000)
+        && t.navigate(QStringLiteral("/lop/mon-3a-tv/kiem-tra"))
+        && t.waitFor(QStringLiteral("roomCheck.join"), 15000) && t.pause(700)  // the button arms after 500 ms
+        && t.click(QStringLiteral("roomCheck.join"))
+        && t.waitFor(QStringLiteral("roomCheck.switch"), 15000) && t.shot(QStringLiteral("36-room-check-switch"));
+}
+
 } // namespace
 
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
@@ -285,7 +309,7 @@ QStringList runTour(testing::DevServerProcess& server, const QString& clientPath
     Tour t{server, testing::DevServerControl(server), clientPath, outDir, {}, {}, {}};
     const std::function<bool(Tour&)> scenarios[] = {signInAndKit, bootError,   firstPassword, deviceLimit,
                                                     myDayMoments, myDayBodies, signedOutBanner, frameScreens,
-                                                    quizGate,     joinScreens};
+                                                    quizGate,     joinScreens,   roomEntry};
     for (const auto& scenario : scenarios) {
         t.control.reset();
         if (!scenario(t)) {

@@ -171,6 +171,21 @@ Rectangle {
                     title: screen.model.messageTitle
                     text: screen.model.messageText
                 }
+                // A link of another account: one press to switch to it, or back to My Day.
+                PrimaryButton {
+                    objectName: "join.proceed"
+                    visible: screen.model.step === "confirm"
+                    text: screen.model.confirmGo
+                    Accessible.name: text
+                    onClicked: screen.model.proceed()
+                }
+                SecondaryButton {
+                    objectName: "join.toMyDay"
+                    visible: screen.model.step === "confirm"
+                    text: screen.texts.t("backToMyClasses")
+                    Accessible.name: text
+                    onClicked: screen.model.toMyDay()
+                }
                 PrimaryButton {
                     objectName: "join.retry"
                     visible: screen.model.canRetry

@@ -1,0 +1,47 @@
+#include "day/entry/entry_screens.h"
+
+#include "app/frame/frame_services.h"
+#include "app/frame/router.h"
+#include "app/frame/screen_registry.h"
+#include "day/entry/room_check_controller.h"
+#include "day/entry/room_controller.h"
+
+namespace vl::day {
+namespace {
+
+QObject* roomCheckModel(const frame::ScreenRequest& request, QObject* parent) {
+    const frame::FrameServices& services = request.services;
+    RoomCheckSetup setup;
+    setup.api = &services.api;
+    setup.store = &services.store;
+    setup.router = &services.navigation;
+    setup.windowStorage = &services.windowStorage;
+    setup.joins = &RoomJoins::of(services.navigation);
+    setup.texts = &services.texts;
+    setup.clock = &services.clock;
+    setup.timers = &services.timers;
+    setup.subjectId = request.params.value(QStringLiteral("subjectId")).toString();
+    return new RoomCheckController(std::move(setup), parent);
+}
+
+QObject* roomModel(const frame::ScreenRequest& request, QObject* parent) {
+    const frame::FrameServices& services = request.services;
+    RoomSetup setup;
+    setup.api = &services.api;
+    setup.router = &services.navigation;
+    setup.windowStorage = &services.windowStorage;
+    setup.joins = &RoomJoins::of(services.navigation);
+    setup.subjectId = request.params.value(QStringLiteral("subjectId")).toString();
+    return new RoomController(std::move(setup), parent);
+}
+
+} // namespace
+
+void registerEntryScreens(frame::ScreenRegistry& registry) {
+    registry.add({QStringLiteral("roomCheck"),
+                  QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/RoomCheckScreen.qml")), roomCheckModel});
+    registry.add({QStringLiteral("room"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/RoomScreen.qml")),
+                  roomModel});
+}
+
+} // namespace vl::day

@@ -1,0 +1,204 @@
+#include "day/entry/room_check_controller.h"
+
+#include "app/api/api_error.h"
+#include "app/api/cache/cached_api_client.h"
+#include "app/frame/router.h"
+#include "app/frame/window_storage.h"
+#include "common/clock.h"
+#include "common/school_time.h"
+#include "common/timer.h"
+#include "day/entry/room_entry_reads.h"
+#include "day/join/join_rules.h"
+#include "day/my_day/card_session.h"
+#include "text/text_table.h"
+
+#include <QUrl>
+#include <stdexcept>
+
+namespace vl::day {
+namespace {
+
+template <typename T>
+T* need(T* value, const char* what) {
+    if (!value) throw std::invalid_argument(std::string("the room check needs ") + what);
+    return value;
+}
+
+} // namespace
+
+QString roomAddress(const QString& subjectId) {
+    return QStringLiteral("/lop/") + QString::fromLatin1(QUrl::toPercentEncoding(subjectId));
+}
+
+RoomCheckController::RoomCheckController(RoomCheckSetup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)) {
+    need(setup_.api, "the API client");
+    need(setup_.store, "the application store");
+    need(setup_.router, "the router");
+    need(setup_.windowStorage, "the window's storage");
+    need(setup_.joins, "the window's room joins");
+    need(setup_.texts, "texts");
+    need(setup_.clock, "a clock");
+    need(setup_.timers, "timers");
+    if (setup_.subjectId.isEmpty()) throw std::invalid_argument("the room check needs a subject");
+    arm_ = setup_.timers->create([this] {
+        armed_ = true;
+        emit changed();
+    });
+    wait_ = setup_.timers->create([this] {
+        // No answer in time: the press ends in the network error; a late answer is dropped.
+        ++attempt_;
+        joining_ = false;
+        if (switchOpen_) switchFailed_ = true;
+        else joinError_ = QStringLiteral("network");
+        emit changed();
+    });
+    const std::optional<frame::EnteredSubject>& entered = setup_.store->entered();
+    read(entered && entered->subjectId == setup_.subjectId &&
+         setup_.clock->wallMs() - entered->atMs < kEntryFreshMs);
+}
+
+RoomCheckController::~RoomCheckController() = default;
+
+QJsonObject RoomCheckController::entryVariables() const {
+    QJsonObject variables{{QStringLiteral("subjectId"), setup_.subjectId}};
+    const std::optional<QString> sessionId =
+        cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
+    if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
+    return variables;
+}
+
+void RoomCheckController::read(bool fresh) {
+    load_ = Load::Loading;
+    armed_ = false;
+    emit changed();
+    setup_.api->query(QStringLiteral("ClassroomRoomEntry"), entryVariables(),
+                      fresh ? api::cache::FetchPolicy::CacheFirst : api::cache::FetchPolicy::NetworkOnly, this,
+                      [this](const api::cache::QueryAnswer& answer) {
+                          if (answer.error && api::isRoomForbidden(*answer.error)) {
+                              home(textFlash(setup_.texts->t(QStringLiteral("s18.flash.forbidden"))));
+                              return;
+                          }
+                          if (!answer.ok()) {
+                              load_ = Load::Error;
+                              emit changed();
+                              return;
+                          }
+                          const QJsonValue entry = answer.data.value(QStringLiteral("roomEntry"));
+                          if (!entry.isObject()) {
+                              home(std::nullopt);
+                              return;
+                          }
+                          entryRead(entry.toObject());
+                      });
+}
+
+void RoomCheckController::entryRead(const QJsonObject& entry) {
+    if (entry.value(QStringLiteral("state")).toString() != QLatin1String("OPEN")) {
+        home(entryFlash(*setup_.texts, entry, schoolDay(setup_.clock->wallMs())));
+        return;
+    }
+    entry_ = entry;
+    load_ = Load::Ready;
+    armed_ = false;
+    arm_->start(kJoinArmMs);
+    emit changed();
+}
+
+void RoomCheckController::join() {
+    if (load_ != Load::Ready || !armed_ || joining_ || left_) return;
+    ask(false);
+}
+
+void RoomCheckController::switchDevice() {
+    if (!switchOpen_ || joining_ || left_) return;
+    ask(true);
+}
+
+void RoomCheckController::ask(bool switching) {
+    const quint64 attempt = ++attempt_;
+    joining_ = true;
+    joinError_.clear();
+    switchFailed_ = false;
+    wait_->start(kJoinClassWaitMs);
+    emit changed();
+    QJsonObject variables = entryVariables();
+    variables.insert(QStringLiteral("switchDevice"), switching);
+    setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this,
+                       [this, attempt, switching](const api::ApiResult& result) {
+                           if (attempt != attempt_) return;  // the 30 s guard already answered
+                           wait_->stop();
+                           joining_ = false;
+                           const JoinOutcome outcome = joinOutcome(result, entrySubject(entry_));
+                           switch (outcome.kind) {
+                           case JoinOutcome::Kind::Token:
+                               setup_.joins->store(setup_.subjectId, RoomJoin{outcome.url, outcome.token, outcome.session});
+                               switchOpen_ = false;
+                               left_ = true;
+                               emit changed();
+                               setup_.router->replace(roomAddress(setup_.subjectId));
+                               return;
+                           case JoinOutcome::Kind::OtherDevice:
+                               deviceLabel_ = outcome.deviceLabel;
+                               // The switch answered "still on the other device": it did not switch.
+                               switchFailed_ = switching;
+                               switchOpen_ = true;
+                               emit changed();
+                               return;
+                           case JoinOutcome::Kind::Flash:
+                               home(textFlash(setup_.texts->t(outcome.flashKey, outcome.flashParams)));
+                               return;
+                           case JoinOutcome::Kind::Error:
+                               if (switching) switchFailed_ = true;
+                               else joinError_ = outcome.error;
+                               emit changed();
+                               return;
+                           }
+                       });
+}
+
+void RoomCheckController::stay() {
+    if (!switchOpen_) return;
+    home(std::nullopt);
+}
+
+void RoomCheckController::reload() {
+    if (load_ != Load::Error) return;
+    read(false);
+}
+
+void RoomCheckController::back() { home(std::nullopt); }
+
+void RoomCheckController::home(std::optional<frame::Flash> flash) {
+    if (left_) return;
+    left_ = true;
+    ++attempt_;
+    wait_->stop();
+    arm_->stop();
+    if (flash) setup_.store->setFlash(std::move(flash));
+    setup_.router->replace(QStringLiteral("/"));
+}
+
+QString RoomCheckController::loadStatus() const {
+    switch (load_) {
+    case Load::Loading: return QStringLiteral("loading");
+    case Load::Ready: return QStringLiteral("ready");
+    case Load::Error: return QStringLiteral("error");
+    }
+    return {};
+}
+
+QString RoomCheckController::heading() const { return entrySubject(entry_); }
+
+QString RoomCheckController::teacherName() const {
+    return entry_.value(QStringLiteral("teacher")).toObject().value(QStringLiteral("fullName")).toString();
+}
+
+QString RoomCheckController::times() const { return entryTimes(entry_); }
+
+QString RoomCheckController::switchTitle() const {
+    if (deviceLabel_.isEmpty()) return setup_.texts->t(QStringLiteral("switchGvNoDevice"));
+    return setup_.texts->t(QStringLiteral("switchGv"), {{QStringLiteral("device"), deviceLabel_}});
+}
+
+} // namespace vl::day
