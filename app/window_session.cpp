@@ -33,16 +33,12 @@
 
 #include <QJsonObject>
 #include <QMetaProperty>
+#include "common/required.h"
+
 #include <stdexcept>
 
 namespace vl {
 namespace {
-
-template <typename T>
-T& required(T* value, const char* name) {
-    if (!value) throw std::invalid_argument(std::string("a window session needs ") + name);
-    return *value;
-}
 
 // A property of the screen's model, when it has one ("screenTitle", "language").
 QString modelText(const QObject* model, const char* name) {
@@ -53,13 +49,13 @@ QString modelText(const QObject* model, const char* name) {
 } // namespace
 
 WindowSession::WindowSession(WindowSessionSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
-    required(setup_.bridge, "a bridge");
-    required(setup_.storage, "the window's storage");
-    required(setup_.screens, "a screen registry");
-    required(setup_.texts, "texts");
-    required(setup_.clock, "a clock");
-    required(setup_.timers, "timers");
-    required(setup_.random, "randomness");
+    required(setup_.bridge, "a window session", "a bridge");
+    required(setup_.storage, "a window session", "the window's storage");
+    required(setup_.screens, "a window session", "a screen registry");
+    required(setup_.texts, "a window session", "texts");
+    required(setup_.clock, "a window session", "a clock");
+    required(setup_.timers, "a window session", "timers");
+    required(setup_.random, "a window session", "randomness");
     createServices();
 }
 

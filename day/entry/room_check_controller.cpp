@@ -13,33 +13,25 @@
 #include "text/text_table.h"
 
 #include <QUrl>
+#include "common/required.h"
+
 #include <stdexcept>
 
 namespace vl::day {
-namespace {
-
-template <typename T>
-T* need(T* value, const char* what) {
-    if (!value) throw std::invalid_argument(std::string("the room check needs ") + what);
-    return value;
-}
-
-} // namespace
-
 QString roomAddress(const QString& subjectId) {
     return QStringLiteral("/lop/") + QString::fromLatin1(QUrl::toPercentEncoding(subjectId));
 }
 
 RoomCheckController::RoomCheckController(RoomCheckSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)) {
-    need(setup_.api, "the API client");
-    need(setup_.store, "the application store");
-    need(setup_.router, "the router");
-    need(setup_.windowStorage, "the window's storage");
-    need(setup_.joins, "the window's room joins");
-    need(setup_.texts, "texts");
-    need(setup_.clock, "a clock");
-    need(setup_.timers, "timers");
+    required(setup_.api, "the room check", "the API client");
+    required(setup_.store, "the room check", "the application store");
+    required(setup_.router, "the room check", "the router");
+    required(setup_.windowStorage, "the room check", "the window's storage");
+    required(setup_.joins, "the room check", "the window's room joins");
+    required(setup_.texts, "the room check", "texts");
+    required(setup_.clock, "the room check", "a clock");
+    required(setup_.timers, "the room check", "timers");
     if (setup_.subjectId.isEmpty()) throw std::invalid_argument("the room check needs a subject");
     arm_ = setup_.timers->create([this] {
         armed_ = true;

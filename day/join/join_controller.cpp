@@ -10,16 +10,12 @@
 
 #include <QJsonValue>
 #include <QPointer>
+#include "common/required.h"
+
 #include <stdexcept>
 
 namespace vl::day {
 namespace {
-
-template <typename T>
-T* need(T* value, const char* what) {
-    if (!value) throw std::invalid_argument(std::string("the join screen needs ") + what);
-    return value;
-}
 
 QString jsonText(const QJsonObject& json, const char* name) {
     const QJsonValue v = json.value(QLatin1String(name));
@@ -30,11 +26,11 @@ QString jsonText(const QJsonObject& json, const char* name) {
 
 JoinController::JoinController(JoinSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)),
-      store_(*need(setup_.windowStorage, "the window's storage")) {
-    need(setup_.api, "the API client");
-    need(setup_.texts, "texts");
-    need(setup_.clock, "a clock");
-    need(setup_.timers, "timers");
+      store_(required(setup_.windowStorage, "the join screen", "the window's storage")) {
+    required(setup_.api, "the join screen", "the API client");
+    required(setup_.texts, "the join screen", "texts");
+    required(setup_.clock, "the join screen", "a clock");
+    required(setup_.timers, "the join screen", "timers");
     if (!setup_.hooks.deviceInfo || !setup_.hooks.storeToken || !setup_.hooks.go || !setup_.hooks.toSignIn ||
         !setup_.hooks.toMyDay)
         throw std::invalid_argument("the join screen needs its hooks");
