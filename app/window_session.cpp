@@ -108,6 +108,20 @@ void WindowSession::createServices() {
         if (!store_->signedOut()) return std::nullopt;
         return api::mapSignedOutReason(*store_->signedOut());
     };
+    hooks.linkSessionEntered = [&storage] {
+        const std::optional<day::JoinLink> link = day::JoinLinkStore(storage).link();
+        return link && link->entered.has_value();
+    };
+    hooks.linkEndStored = [&storage] {
+        const std::optional<day::JoinLink> link = day::JoinLinkStore(storage).link();
+        return link && link->ended.has_value();
+    };
+    hooks.storeLinkEnd = [&storage](api::SignedOutReason reason, const QString& at) {
+        day::JoinLinkStore(storage).end(reason == api::SignedOutReason::SESSION_CANCELLED
+                                            ? day::JoinSignedOutReason::SessionCancelled
+                                            : day::JoinSignedOutReason::SessionEnded,
+                                        at);
+    };
     hooks.resetStore = [this] { store_->reset(); };
     hooks.setSignedOut = [this](api::SignedOutReason reason) { store_->setSignedOut(api::wireName(reason)); };
     hooks.clearCache = [this] { cached_->clear(); };

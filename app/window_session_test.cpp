@@ -9,6 +9,7 @@
 #include "app/frame/screen_registry.h"
 #include "app/frame/text_bridge.h"
 #include "app/frame/window_storage.h"
+#include "day/join/join_link_store.h"
 #include "rt/rt_link.h"
 #include "rt/session_channel.h"
 #include "common/guarded.h"
@@ -38,12 +39,13 @@ private:
 // The control connection, recorded; it lives on as long as the test says.
 struct LinkLog {
     QStringList calls;
+    rt::RtLinkEvents events;  // what the server side of the test reports
 };
 
 class RecordingLink final : public rt::RtLink {
 public:
     explicit RecordingLink(std::shared_ptr<LinkLog> log) : log_(std::move(log)) {}
-    void setEvents(rt::RtLinkEvents) override {}
+    void setEvents(rt::RtLinkEvents events) override { log_->events = std::move(events); }
     void start() override { log_->calls << QStringLiteral("start"); }
     void stop() override { log_->calls << QStringLiteral("stop"); }
     void watch(const QString& id) override { log_->calls << QStringLiteral("watch ") + id; }
@@ -227,6 +229,38 @@ TEST_F(WindowSessionTest, WhatACallbackThrowsShowsTheCrashScreenAndTheWindowGoes
     // A new route is a new chance: the crash screen stays with the route that failed.
     session->router()->push(QStringLiteral("/dev/window"));
     EXPECT_FALSE(crash->property("crashed").toBool());
+}
+
+TEST_F(WindowSessionTest, ALinkSessionEndedByTheServerOpensTheEndScreenAndKeepsAnEarlierEnd) {
+    for (const bool endStored : {false, true}) {
+        storage = frame::WindowStorage();
+        day::JoinTarget target;
+        target.subjectName = QStringLiteral("Tiếng Anh");
+        day::JoinLinkStore(storage).enter(day::JoinEntered{QStringLiteral("cs-1"), QStringLiteral("abc"), target});
+        if (endStored) {
+            day::JoinLinkStore(storage).markEndingByMe(true);
+            day::JoinLinkStore(storage).end(day::JoinSignedOutReason::SessionEnded, QStringLiteral("2026-09-28T12:00:00.000Z"));
+        }
+        auto session = makeSession();
+        session->start(QStringLiteral("/lop/abc"));
+        answer("ClassroomMe", viewer());
+        ASSERT_EQ(session->screenName(), QStringLiteral("room"));
+        ASSERT_TRUE(link->events.revoked);
+        link->events.revoked(QStringLiteral("SESSION_CANCELLED"));
+        QCoreApplication::processEvents();
+        flush();
+        EXPECT_EQ(session->router()->path(), QStringLiteral("/j")) << endStored;
+        const std::optional<day::JoinLink> stored = day::JoinLinkStore(storage).link();
+        ASSERT_TRUE(stored && stored->ended) << endStored;
+        EXPECT_EQ(stored->entered->sessionId, QStringLiteral("cs-1"));
+        if (endStored) {
+            EXPECT_EQ(stored->ended->reason, day::JoinSignedOutReason::SessionEnded) << "the first end's wording stays";
+            EXPECT_TRUE(stored->ended->byMe);
+        } else {
+            EXPECT_EQ(stored->ended->reason, day::JoinSignedOutReason::SessionCancelled);
+            EXPECT_FALSE(stored->ended->at.isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -68,4 +68,22 @@ QString familyName(const QString& fullName) {
     return words.isEmpty() ? QString() : words.first();
 }
 
+namespace {
+// The first user-perceived letter of a word: the first character and any combining marks after it.
+QString firstLetter(const QString& word) {
+    const QString composed = word.normalized(QString::NormalizationForm_C);
+    if (composed.isEmpty()) return {};
+    qsizetype end = composed.at(0).isHighSurrogate() && composed.size() > 1 ? 2 : 1;
+    while (end < composed.size() && composed.at(end).isMark()) ++end;
+    return composed.left(end).toUpper();
+}
+} // namespace
+
+QString nameInitials(const QString& fullName) {
+    const QStringList words = nameWords(fullName);
+    if (words.isEmpty()) return {};
+    if (words.size() == 1) return firstLetter(words.first());
+    return firstLetter(words.first()) + firstLetter(words.last());
+}
+
 } // namespace vl

@@ -20,4 +20,9 @@ QString givenName(const QString& fullName, NameKind kind);
 // The first word of the name, or empty.
 QString familyName(const QString& fullName);
 
+// The avatar's letters: the first letters of the first and last words, upper case ("Trần Thị Mai"
+// → "TM"); one word gives one letter, no words nothing. A letter written with a combining mark
+// keeps its mark.
+QString nameInitials(const QString& fullName);
+
 } // namespace vl

@@ -57,4 +57,21 @@ TEST(PersonNames, DecomposedGenderMiddleNameIsRecognised) {
     EXPECT_EQ(vl::givenName(name, NameKind::Student), QStringLiteral("Lan"));
 }
 
+TEST(PersonNames, Initials) {
+    const struct {
+        const char* name;
+        const char* initials;
+    } cases[] = {
+        {"Trần Thị Mai", "TM"},
+        {"Đặng Văn Ánh", "ĐÁ"},
+        {"lê (Sao Mai) hồng", "LH"},
+        {"Vy", "V"},
+        {"  ", ""},
+        {"Nguyễn An N.", "NA"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vl::nameInitials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials)) << c.name;
+    // A decomposed capital keeps its mark together with the letter.
+    EXPECT_EQ(vl::nameInitials(QString::fromUtf8("A\u0301nh Le").normalized(QString::NormalizationForm_D)), QString::fromUtf8("ÁL"));
+}
+
 } // namespace

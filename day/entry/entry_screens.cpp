@@ -31,6 +31,11 @@ QObject* roomModel(const frame::ScreenRequest& request, QObject* parent) {
     setup.router = &services.navigation;
     setup.windowStorage = &services.windowStorage;
     setup.joins = &RoomJoins::of(services.navigation);
+    setup.channel = &services.channel;
+    setup.texts = &services.texts;
+    setup.clock = &services.clock;
+    setup.timers = &services.timers;
+    setup.random = &services.random;
     setup.subjectId = request.params.value(QStringLiteral("subjectId")).toString();
     return new RoomController(std::move(setup), parent);
 }

@@ -2,9 +2,8 @@
 
 #include "app/frame/router.h"
 #include "app/frame/window_storage.h"
-#include "day/entry/room_controller.h"
 #include "day/my_day/card_session.h"
-#include "day/my_day/my_day_test_fixture.h"
+#include "day/entry/entry_test_data.h"
 #include "text/tables.h"
 
 #include <gtest/gtest.h>
@@ -15,39 +14,7 @@ namespace {
 using testing::at;
 using testing::iso;
 using api::testing::FakeTransport;
-
-const QString kSubject = QStringLiteral("subj-en-3a");
-const QString kMediaToken = QStringLiteral("media-token-secret");
-
-QJsonObject person(const QString& id, const QString& name) {
-    return {{"id", id}, {"__typename", "RoomPerson"}, {"fullName", name}, {"givenName", name},
-            {"locked", false}, {"gender", QJsonValue::Null}};
-}
-
-QJsonObject entryData(const QString& state, const QJsonValue& next = QJsonValue::Null) {
-    return {{"roomEntry",
-             QJsonObject{{"state", state}, {"role", "MAIN_TEACHER"}, {"subjectId", kSubject}, {"subjectName", "Tiếng Anh"},
-                         {"className", "3A"}, {"language", "VI"}, {"teacher", person("t-1", "Trần Thị Mai")},
-                         {"assistant", QJsonValue::Null}, {"startsAt", iso(at(19, 0))}, {"endsAt", iso(at(19, 40))},
-                         {"opensAt", iso(at(18, 45))}, {"session", QJsonValue::Null}, {"next", next},
-                         {"teacherPresent", false}, {"link", QJsonValue::Null}, {"boardUiLevel", QJsonValue::Null},
-                         {"boardUiLevelByGrade", QJsonValue::Null}, {"boardUiLevelOverridden", false},
-                         {"grade", QJsonValue::Null}, {"gradeHint", QJsonValue::Null}, {"subjectFamily", QJsonValue::Null}}}};
-}
-
-QJsonObject joinData(const QString& outcome, const QJsonObject& extra = {}) {
-    QJsonObject answer{{"outcome", outcome}, {"token", QJsonValue::Null}, {"session", QJsonValue::Null},
-                       {"role", "MAIN_TEACHER"}, {"otherDeviceLabel", QJsonValue::Null}, {"canSwitch", true},
-                       {"opensAt", QJsonValue::Null}};
-    for (auto it = extra.begin(); it != extra.end(); ++it) answer.insert(it.key(), it.value());
-    return {{"joinClassSession", answer}};
-}
-
-QJsonObject tokenData() {
-    return joinData("TOKEN", {{"token", QJsonObject{{"livekitUrl", "wss://media.example/room"}, {"token", kMediaToken},
-                                                    {"participantId", "p-1"}, {"room", "r-1"}, {"startMuted", false}}},
-                              {"session", QJsonObject{{"id", "ses-1"}, {"__typename", "ClassSession"}}}});
-}
+using namespace testing;
 
 class RoomCheckTest : public testing::ApiFixture {
 protected:
@@ -259,59 +226,6 @@ TEST_F(RoomCheckTest, MyDaysFreshReadIsUsedInsteadOfANewOne) {
     auto c = make();
     EXPECT_EQ(sent("ClassroomRoomEntry"), 1);
     EXPECT_EQ(c->loadStatus(), QStringLiteral("ready"));
-}
-
-// The room until it is built: its token, asked again when missing; leaving drops it.
-class RoomTest : public RoomCheckTest {
-protected:
-    std::unique_ptr<RoomController> room() {
-        router.replace(QStringLiteral("/lop/subj-en-3a"));
-        RoomSetup setup;
-        setup.api = &api;
-        setup.router = &router;
-        setup.windowStorage = &storage;
-        setup.joins = &joins();
-        setup.subjectId = kSubject;
-        auto r = std::make_unique<RoomController>(std::move(setup));
-        flush();
-        return r;
-    }
-};
-
-TEST_F(RoomTest, WithoutATokenItAsksOnceThenTheRoomIsReady) {
-    auto r = room();
-    EXPECT_FALSE(r->ready());
-    ASSERT_EQ(sent("ClassroomJoinSession"), 1);
-    EXPECT_EQ(last("ClassroomJoinSession")->variables().value("switchDevice"), QJsonValue(false));
-    answerData("ClassroomJoinSession", tokenData());
-    EXPECT_TRUE(r->ready());
-    EXPECT_TRUE(joins().find(kSubject));
-}
-
-TEST_F(RoomTest, AnythingButATokenGoesToTheRoomCheck) {
-    auto r = room();
-    answerData("ClassroomJoinSession", joinData("OTHER_DEVICE_IN_ROOM"));
-    EXPECT_EQ(router.path(), QStringLiteral("/lop/subj-en-3a/kiem-tra"));
-}
-
-TEST_F(RoomTest, AKeptTokenIsUsedAndLeavingDropsIt) {
-    router.replace(QStringLiteral("/lop/subj-en-3a"));
-    joins().store(kSubject, RoomJoin{QStringLiteral("wss://m"), kMediaToken, QJsonObject{{"id", "ses-1"}}});
-    auto r = room();
-    EXPECT_TRUE(r->ready());
-    EXPECT_EQ(sent("ClassroomJoinSession"), 0);
-    r->leave();
-    EXPECT_EQ(router.path(), QStringLiteral("/"));
-    EXPECT_FALSE(joins().find(kSubject));
-}
-
-TEST_F(RoomTest, AnyRouteOutsideTheClassDropsEveryJoin) {
-    router.replace(QStringLiteral("/lop/subj-en-3a"));
-    joins().store(kSubject, RoomJoin{QStringLiteral("wss://m"), kMediaToken, {}});
-    router.replace(QStringLiteral("/lop/subj-en-3a/kiem-tra"));
-    EXPECT_TRUE(joins().find(kSubject));
-    router.replace(QStringLiteral("/dang-nhap"));
-    EXPECT_TRUE(joins().empty());
 }
 
 } // namespace

@@ -3,22 +3,61 @@
 #include "app/api/cache/cached_api_client.h"
 #include "app/frame/router.h"
 #include "app/frame/window_storage.h"
+#include "common/clock.h"
+#include "common/required.h"
+#include "common/timer.h"
+#include "day/entry/lobby_controller.h"
 #include "day/entry/room_check_controller.h"
 #include "day/entry/room_entry_reads.h"
+#include "day/join/join_link_store.h"
 #include "day/join/join_rules.h"
 #include "day/my_day/card_session.h"
 #include "day/my_day/enter_lesson.h"
+#include "rt/rt_client.h"
+#include "rt/session_channel.h"
 
+#include <QDebug>
 #include <stdexcept>
 
 namespace vl::day {
+namespace {
+
+bool isTeacherReason(const QJsonValue& reason) {
+    return reason.toString().compare(QLatin1String("TEACHER"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 RoomController::RoomController(RoomSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
-    if (!setup_.api || !setup_.router || !setup_.windowStorage || !setup_.joins || setup_.subjectId.isEmpty())
-        throw std::invalid_argument("the room needs its services and a subject");
-    ready_ = setup_.joins->find(setup_.subjectId).has_value();
+    required(setup_.api, "the room", "the API client");
+    required(setup_.router, "the room", "the router");
+    required(setup_.windowStorage, "the room", "the window's storage");
+    required(setup_.joins, "the room", "the window's joins");
+    rt::RtClient& client = required(setup_.channel, "the room", "the control channel");
+    required(setup_.texts, "the room", "the text table");
+    required(setup_.clock, "the room", "a clock");
+    TimerFactory& timers = required(setup_.timers, "the room", "timers");
+    Random& random = required(setup_.random, "the room", "randomness");
+    if (setup_.subjectId.isEmpty()) throw std::invalid_argument("the room needs a subject");
+
+    channel_ = std::make_unique<rt::SessionChannel>(client, timers, random);
+    channel_->setOfflineChanged([this](bool offline) {
+        if (lobby_) lobby_->setOffline(offline);
+    });
+    noticeWait_ = timers.create();
+
+    const std::optional<RoomJoin> join = setup_.joins->find(setup_.subjectId);
+    ready_ = join.has_value();
     readName();
-    if (!ready_) requestToken();
+    if (join) enterSession(join->session);
+    else requestToken();
+}
+
+RoomController::~RoomController() {
+    // The lobby re-reads through the session channel: it goes first.
+    delete lobby_;
+    lobby_ = nullptr;
+    channel_.reset();
 }
 
 void RoomController::readName() {
@@ -40,11 +79,12 @@ void RoomController::requestToken() {
         cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
     if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
     setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this, [this](const api::ApiResult& result) {
-        if (left_) return;
+        if (left_ || notice_) return;
         const JoinOutcome outcome = joinOutcome(result, heading_);
         if (outcome.kind == JoinOutcome::Kind::Token) {
             setup_.joins->store(setup_.subjectId, RoomJoin{outcome.url, outcome.token, outcome.session});
             ready_ = true;
+            enterSession(outcome.session);
             emit changed();
             return;
         }
@@ -54,9 +94,94 @@ void RoomController::requestToken() {
     });
 }
 
-void RoomController::leave() {
-    if (left_) return;
+void RoomController::enterSession(const QJsonObject& session) {
+    sessionId_ = session.value(QStringLiteral("id")).toString();
+    if (sessionId_.isEmpty()) {
+        qWarning().noquote() << "[room] the join named no class session; the room does not listen for its notices";
+        return;
+    }
+    const bool host = session.value(QStringLiteral("role")).toString() != QLatin1String("ASSISTANT");
+    channel_->refreshOn({QStringLiteral("session.changed")},
+                        rt::RefetchQuery([this](std::function<void()> settled) { readSession(std::move(settled)); }));
+    LobbySetup lobby;
+    lobby.api = setup_.api;
+    lobby.channel = channel_.get();
+    lobby.texts = setup_.texts;
+    lobby.clock = setup_.clock;
+    lobby.timers = setup_.timers;
+    lobby.sessionId = sessionId_;
+    lobby.admitted = [this] { readSession([] {}); };
+    lobby_ = new LobbyController(std::move(lobby), this);
+    rt::SessionChannelHandlers handlers;
+    handlers.message = [this](const rt::RtMessage& message) { onMessage(message); };
+    // A reconnection's resync re-reads what refreshOn registered (the lobby, the session).
+    handlers.resync = [] {};
+    channel_->enter(sessionId_, std::move(handlers), host);
+    lobby_->setOffline(channel_->offline());
+    followSession(session);
+}
+
+void RoomController::readSession(std::function<void()> settled) {
+    setup_.api->query(QStringLiteral("ClassroomSession"), {{QStringLiteral("id"), sessionId_}},
+                      api::cache::FetchPolicy::NetworkOnly, this,
+                      [this, settled = std::move(settled)](const api::cache::QueryAnswer& answer) {
+                          if (answer.ok()) followSession(answer.data.value(QStringLiteral("classSession")).toObject());
+                          settled();
+                      });
+}
+
+void RoomController::followSession(const QJsonObject& session) {
+    if (session.value(QStringLiteral("status")).toString() != QLatin1String("ENDED")) return;
+    // A link session whose teacher ended the class signs this window out; any other end of the
+    // class leaves the room for My Day.
+    if (isLinkSession() && isTeacherReason(session.value(QStringLiteral("endedReason")))) linkSessionEnded();
+    else leave();
+}
+
+bool RoomController::isLinkSession() const { return JoinLinkStore(*setup_.windowStorage).isLinkSession(sessionId_); }
+
+void RoomController::onMessage(const rt::RtMessage& message) {
+    if (left_ || notice_ || signedOut_) return;
+    if (message.type == QLatin1String("device.superseded")) {
+        if (message.sessionId.isEmpty() || message.sessionId == sessionId_)
+            superseded(message.body.value(QStringLiteral("device_label")).toString());
+        return;
+    }
+    if (message.type == QLatin1String("session.ended") && message.sessionId == sessionId_) {
+        if (isLinkSession() && isTeacherReason(message.body.value(QStringLiteral("reason")))) linkSessionEnded();
+        else leave();
+    }
+}
+
+void RoomController::linkSessionEnded() {
+    if (signedOut_) return;
+    signedOut_ = true;
+    channel_->leave();
+    setup_.joins->drop(setup_.subjectId);
+    // The session-lost handler stores the end, opens the join screen's end screen and signs out.
+    setup_.api->reportSessionLost(api::SignedOutReason::SESSION_ENDED);
+}
+
+void RoomController::superseded(const QString& deviceLabel) {
+    // No more token requests and no more notices of this class; the join is gone with the seat.
     left_ = true;
+    channel_->leave();
+    setup_.joins->drop(setup_.subjectId);
+    noticeWait_->setCallback([this, deviceLabel] {
+        notice_ = switchedNotice(*setup_.texts, deviceLabel, isLinkSession(), false);
+        emit changed();
+    });
+    noticeWait_->start(kOtherTabWaitMs);
+}
+
+void RoomController::leave() {
+    if (notice_) {
+        if (!notice_->home) return;
+    } else if (left_) {
+        return;
+    }
+    left_ = true;
+    channel_->leave();
     setup_.joins->drop(setup_.subjectId);
     setup_.router->replace(QStringLiteral("/"));
 }

@@ -58,6 +58,10 @@ public:
     // before are no longer written.
     void clear() { cache_.clear(); }
 
+    // The sign-in session is over although no answer said so (a link session's class ended): the
+    // session-lost handler runs as for a refused answer. False when it was already running.
+    bool reportSessionLost(std::optional<SignedOutReason> reason) { return client_.reportSessionLost(reason); }
+
     // Mutations and marked queries (Documents::alwaysFromNetwork): never served from or shared by the cache.
     bool alwaysToNetwork(const QString& operationName) const;
 

@@ -1,11 +1,14 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Velinora.Ui
 import Velinora.Frame
 import Velinora.Entry
 
-// The room as far as it is built: the class's name and "Rời lớp". Without a media token it waits
-// for the token it asked for.
+// The room as far as it is built: a top bar with the class's name, the lobby's pill and "Rời lớp".
+// Without a media token it waits for the token it asked for; when the class moved to another device
+// the switched notice takes its place.
 Rectangle {
     id: screen
     objectName: "room.screen"
@@ -16,29 +19,93 @@ Rectangle {
 
     Component.onCompleted: Qt.callLater(heading.forceActiveFocus) // qmllint disable type
 
+    Rectangle {
+        id: topBar
+        objectName: "room.topBar"
+        visible: !screen.model.switched
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 64
+        color: Theme.surface
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.line
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: Theme.space24
+            anchors.rightMargin: Theme.space24
+            spacing: Theme.space16
+            UiText {
+                id: heading
+                objectName: "room.heading"
+                Layout.fillWidth: true
+                variant: "title"
+                elide: Text.ElideRight
+                wrapMode: Text.NoWrap
+                text: screen.model.heading.length > 0 ? screen.model.heading : screen.texts.t("screen.room")
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                Accessible.focusable: true
+                activeFocusOnTab: true
+            }
+            Loader {
+                objectName: "room.lobbyLoader"
+                active: screen.model.lobby !== null
+                sourceComponent: LobbyPill {
+                    lobby: screen.model.lobby
+                    texts: screen.texts
+                }
+            }
+            SecondaryButton {
+                objectName: "room.leave"
+                text: screen.texts.t("roomLeave")
+                Accessible.name: text
+                onClicked: screen.model.leave()
+            }
+        }
+    }
+
+    LoadingIndicator {
+        objectName: "room.waiting"
+        anchors.centerIn: parent
+        visible: !screen.model.ready && !screen.model.switched
+        text: screen.texts.t("joiningClass")
+    }
+
     ColumnLayout {
+        objectName: "room.switched"
+        visible: screen.model.switched
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.space48, 560)
         spacing: Theme.space16
+        onVisibleChanged: if (visible) switchedTitle.forceActiveFocus()
         UiText {
-            id: heading
-            objectName: "room.heading"
+            id: switchedTitle
+            objectName: "room.switchedTitle"
             Layout.fillWidth: true
             variant: "headline"
-            text: screen.model.heading.length > 0 ? screen.model.heading : screen.texts.t("screen.room")
+            text: screen.model.switchedTitle
             Accessible.role: Accessible.Heading
             Accessible.name: text
             Accessible.focusable: true
             activeFocusOnTab: true
         }
-        LoadingIndicator {
-            objectName: "room.waiting"
-            visible: !screen.model.ready
-            text: screen.texts.t("joiningClass")
+        UiText {
+            objectName: "room.switchedText"
+            Layout.fillWidth: true
+            color: Theme.inkMuted
+            text: screen.model.switchedText
+            Accessible.name: text
         }
-        SecondaryButton {
-            objectName: "room.leave"
-            text: screen.texts.t("roomLeave")
+        PrimaryButton {
+            objectName: "room.switchedHome"
+            visible: screen.model.switchedHome
+            text: screen.texts.t("backHome")
             Accessible.name: text
             onClicked: screen.model.leave()
         }
