@@ -5,6 +5,7 @@
 #include "app/frame/screen_registry.h"
 #include "day/entry/room_check_controller.h"
 #include "day/entry/room_controller.h"
+#include "day/entry/subject_link_controller.h"
 
 namespace vl::day {
 namespace {
@@ -40,6 +41,18 @@ QObject* roomModel(const frame::ScreenRequest& request, QObject* parent) {
     return new RoomController(std::move(setup), parent);
 }
 
+QObject* subjectLinkModel(const frame::ScreenRequest& request, QObject* parent) {
+    const frame::FrameServices& services = request.services;
+    SubjectLinkSetup setup;
+    setup.api = &services.api;
+    setup.store = &services.store;
+    setup.router = &services.navigation;
+    setup.texts = &services.texts;
+    setup.clock = &services.clock;
+    setup.slug = request.params.value(QStringLiteral("slug")).toString();
+    return new SubjectLinkController(std::move(setup), parent);
+}
+
 } // namespace
 
 void registerEntryScreens(frame::ScreenRegistry& registry) {
@@ -47,6 +60,8 @@ void registerEntryScreens(frame::ScreenRegistry& registry) {
                   QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/RoomCheckScreen.qml")), roomCheckModel});
     registry.add({QStringLiteral("room"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/RoomScreen.qml")),
                   roomModel});
+    registry.add({QStringLiteral("subjectLink"),
+                  QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/SubjectLinkScreen.qml")), subjectLinkModel});
 }
 
 } // namespace vl::day
