@@ -19,23 +19,26 @@ LobbyController::LobbyController(LobbySetup setup, QObject* parent) : QObject(pa
     required(setup_.texts, "the lobby", "the text table");
     required(setup_.clock, "the lobby", "a clock");
     TimerFactory& timers = required(setup_.timers, "the lobby", "timers");
-    if (setup_.sessionId.isEmpty()) throw std::invalid_argument("the lobby needs a class session");
-
     minute_ = timers.create([this] { emit changed(); }, true);
     offline_ = channel.offline();
-    refresh_ = &channel.refreshOn({QStringLiteral("lobby.changed")},
+}
+
+LobbyController::~LobbyController() = default;
+
+void LobbyController::start(const QString& sessionId) {
+    if (!sessionId_.isEmpty() || sessionId.isEmpty()) return;
+    sessionId_ = sessionId;
+    refresh_ = &setup_.channel->refreshOn({QStringLiteral("lobby.changed")},
                                   rt::RefetchQuery([this](std::function<void()> settled) { read(std::move(settled)); }));
     // The first read may come from the cache; the network's answer follows.
-    setup_.api->query(QStringLiteral("ClassroomLobby"), {{QStringLiteral("sessionId"), setup_.sessionId}},
+    setup_.api->query(QStringLiteral("ClassroomLobby"), {{QStringLiteral("sessionId"), sessionId_}},
                       api::cache::FetchPolicy::CacheAndNetwork, this, [this](const api::cache::QueryAnswer& answer) {
                           if (answer.ok()) land(answer.data.value(QStringLiteral("lobby")).toArray());
                       });
 }
 
-LobbyController::~LobbyController() = default;
-
 void LobbyController::read(std::function<void()> settled) {
-    setup_.api->query(QStringLiteral("ClassroomLobby"), {{QStringLiteral("sessionId"), setup_.sessionId}},
+    setup_.api->query(QStringLiteral("ClassroomLobby"), {{QStringLiteral("sessionId"), sessionId_}},
                       api::cache::FetchPolicy::NetworkOnly, this,
                       [this, settled = std::move(settled)](const api::cache::QueryAnswer& answer) {
                           // A failed re-read keeps the list shown; the next notice or resync reads again.
@@ -98,7 +101,7 @@ bool LobbyController::send(const QStringList& ids, bool fromPill) {
     error_.clear();
     emit changed();
     setup_.api->mutate(QStringLiteral("ClassroomAdmit"),
-                       {{QStringLiteral("sessionId"), setup_.sessionId}, {QStringLiteral("entryIds"), QJsonArray::fromStringList(ids)}},
+                       {{QStringLiteral("sessionId"), sessionId_}, {QStringLiteral("entryIds"), QJsonArray::fromStringList(ids)}},
                        this, [this, fromPill](const api::ApiResult& result) {
                            inFlight_.clear();
                            if (!result.ok()) {

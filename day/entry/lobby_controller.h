@@ -35,7 +35,6 @@ struct LobbySetup {
     const TextTable* texts = nullptr;
     const Clock* clock = nullptr;
     TimerFactory* timers = nullptr;
-    QString sessionId;
     // Told after students were let in (the room re-reads the session).
     std::function<void()> admitted{};
 };
@@ -52,8 +51,12 @@ class LobbyController : public QObject {
     Q_PROPERTY(bool offline READ offline NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
 public:
+    // Empty until start(): the room knows its class session once it holds its token.
     explicit LobbyController(LobbySetup setup, QObject* parent = nullptr);
     ~LobbyController() override;
+
+    // Reads the lobby of `sessionId` and keeps it fresh from the channel's notices; once.
+    void start(const QString& sessionId);
 
     int waiting() const { return int(items_.size()); }
     QString pillText() const;
@@ -87,6 +90,7 @@ private:
     void land(const QJsonArray& lobby);
 
     LobbySetup setup_;
+    QString sessionId_;
     std::vector<LobbyItem> items_;
     QStringList inFlight_;
     QString error_;

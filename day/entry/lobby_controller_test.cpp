@@ -56,9 +56,9 @@ protected:
         setup.texts = &appTable();
         setup.clock = &time.clock();
         setup.timers = &time;
-        setup.sessionId = "ses-1";
         setup.admitted = [this] { ++admittedCalls; };
         lobby = std::make_unique<LobbyController>(std::move(setup));
+        lobby->start("ses-1");
         channel->setOfflineChanged([this](bool offline) { lobby->setOffline(offline); });
         flush();
         return *lobby;

@@ -45,6 +45,14 @@ RoomController::RoomController(RoomSetup setup, QObject* parent) : QObject(paren
         if (lobby_) lobby_->setOffline(offline);
     });
     noticeWait_ = timers.create();
+    LobbySetup lobby;
+    lobby.api = setup_.api;
+    lobby.channel = channel_.get();
+    lobby.texts = setup_.texts;
+    lobby.clock = setup_.clock;
+    lobby.timers = setup_.timers;
+    lobby.admitted = [this] { readSession([] {}); };
+    lobby_ = new LobbyController(std::move(lobby), this);
 
     const std::optional<RoomJoin> join = setup_.joins->find(setup_.subjectId);
     ready_ = join.has_value();
@@ -103,15 +111,7 @@ void RoomController::enterSession(const QJsonObject& session) {
     const bool host = session.value(QStringLiteral("role")).toString() != QLatin1String("ASSISTANT");
     channel_->refreshOn({QStringLiteral("session.changed")},
                         rt::RefetchQuery([this](std::function<void()> settled) { readSession(std::move(settled)); }));
-    LobbySetup lobby;
-    lobby.api = setup_.api;
-    lobby.channel = channel_.get();
-    lobby.texts = setup_.texts;
-    lobby.clock = setup_.clock;
-    lobby.timers = setup_.timers;
-    lobby.sessionId = sessionId_;
-    lobby.admitted = [this] { readSession([] {}); };
-    lobby_ = new LobbyController(std::move(lobby), this);
+    lobby_->start(sessionId_);
     rt::SessionChannelHandlers handlers;
     handlers.message = [this](const rt::RtMessage& message) { onMessage(message); };
     // A reconnection's resync re-reads what refreshOn registered (the lobby, the session).

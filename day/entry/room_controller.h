@@ -62,7 +62,7 @@ class RoomController : public QObject {
     QML_UNCREATABLE("Made by the window for its screen.")
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
-    Q_PROPERTY(vl::day::LobbyController* lobby READ lobby NOTIFY changed)
+    Q_PROPERTY(vl::day::LobbyController* lobby READ lobby CONSTANT)
     Q_PROPERTY(bool switched READ switched NOTIFY changed)
     Q_PROPERTY(QString switchedTitle READ switchedTitle NOTIFY changed)
     Q_PROPERTY(QString switchedText READ switchedText NOTIFY changed)
@@ -75,7 +75,7 @@ public:
     bool ready() const { return ready_; }
     // "Tiếng Anh · 3A" once the entry is read.
     QString heading() const { return heading_; }
-    // The class session's lobby once the room is ready; null before.
+    // The class session's lobby; empty until the room holds its token.
     LobbyController* lobby() const { return lobby_; }
     // The class moved to another device (or window): the notice replaces the room.
     bool switched() const { return notice_.has_value(); }
@@ -108,7 +108,7 @@ private:
     QString heading_;
     QString sessionId_;
     std::unique_ptr<rt::SessionChannel> channel_;
-    LobbyController* lobby_ = nullptr;  // child
+    LobbyController* lobby_ = nullptr;  // child, made with the room
     std::optional<SwitchedNotice> notice_;
     std::unique_ptr<Timer> noticeWait_;
 };

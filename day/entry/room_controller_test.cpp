@@ -84,14 +84,14 @@ protected:
 TEST_F(RoomTest, WithoutATokenItAsksOnceThenTheRoomIsReady) {
     auto r = room();
     EXPECT_FALSE(r->ready());
-    EXPECT_EQ(r->lobby(), nullptr);
+    EXPECT_EQ(r->lobby()->waiting(), 0);
     EXPECT_EQ(sockets.count(), 0) << "nothing to watch before the session is known";
     ASSERT_EQ(sent("ClassroomJoinSession"), 1);
     EXPECT_EQ(last("ClassroomJoinSession")->variables().value("switchDevice"), QJsonValue(false));
     answerData("ClassroomJoinSession", tokenData());
     EXPECT_TRUE(r->ready());
     EXPECT_TRUE(joins().find(kSubject));
-    EXPECT_NE(r->lobby(), nullptr);
+    EXPECT_EQ(sent("ClassroomLobby"), 1) << "the lobby is read once the session is known";
     ASSERT_EQ(sockets.count(), 1) << "the room starts the window's control channel";
 }
 

@@ -15,7 +15,7 @@ TEST(SubjectSlug, LowerCaseLettersDigitsAndDashes) {
     EXPECT_EQ(subjectSlug("3a-anh"), QString("3a-anh"));
     EXPECT_EQ(subjectSlug("3A-Anh"), QString("3a-anh"));
     EXPECT_EQ(subjectSlug(QString(128, 'a')), QString(128, 'a'));
-    for (const QString bad : {QString(), QStringLiteral("-3a"), QStringLiteral("3a anh"), QStringLiteral("3a/anh"),
+    for (const QString& bad : {QString(), QStringLiteral("-3a"), QStringLiteral("3a anh"), QStringLiteral("3a/anh"),
                               QStringLiteral("tiếng-việt"), QString(129, 'a')})
         EXPECT_FALSE(subjectSlug(bad)) << bad.toStdString();
 }

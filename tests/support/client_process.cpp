@@ -1,5 +1,7 @@
 #include "tests/support/client_process.h"
 
+#include <QElapsedTimer>
+
 namespace vl::testing {
 
 ClientProcess::ClientProcess(QString executable)
@@ -38,11 +40,35 @@ bool ClientProcess::start(const QUrl& graphqlUrl, const QUrl& rtUrl, const QStri
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
     for (const QString& name : extraEnv_.keys()) env.insert(name, extraEnv_.value(name));
+    env_ = env;
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(capture_ ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     process_.start(executable_, arguments);
     if (!process_.waitForStarted(10000)) return false;
     return automation_.connectTo(socketPath(), 20000);
+}
+
+ClientProcess::SecondRun ClientProcess::launchAgain(const QStringList& arguments, int timeoutMs) {
+    QProcess second;
+    QProcessEnvironment env = env_;
+    // Were it to open a window of its own, it must not take over the first one's automation socket.
+    env.remove(QStringLiteral("VELINORA_AUTOMATION"));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    SecondRun run;
+    QElapsedTimer clock;
+    clock.start();
+    second.start(executable_, arguments);
+    if (!second.waitForStarted(10000)) return run;
+    if (second.waitForFinished(timeoutMs)) {
+        run.exitCode = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    } else {
+        second.kill();
+        second.waitForFinished(2000);
+    }
+    run.elapsedMs = clock.elapsed();
+    run.output = QString::fromUtf8(second.readAll());
+    return run;
 }
 
 } // namespace vl::testing

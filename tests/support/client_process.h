@@ -24,6 +24,15 @@ public:
     void captureOutput() { capture_ = true; }
     // What the client has printed so far (with captureOutput()).
     QString output();
+    // Runs a second client with the same settings and runtime folders (as a second launch from the
+    // desktop would) and waits up to `timeoutMs` for it to exit; its exit code (-1 when it did not
+    // exit in time and was killed), its printed output and how long it ran.
+    struct SecondRun {
+        int exitCode = -1;
+        QString output;
+        qint64 elapsedMs = 0;
+    };
+    SecondRun launchAgain(const QStringList& arguments, int timeoutMs = 10'000);
     // Asks the client to quit (as the window system does) and waits for it.
     bool stop(int timeoutMs = 5000);
     automation::Client& automation() { return automation_; }
@@ -35,6 +44,7 @@ private:
     bool capture_ = false;
     QString output_;
     QProcessEnvironment extraEnv_;
+    QProcessEnvironment env_;  // of the last start
     QTemporaryDir dir_;
     QProcess process_;
     automation::Client automation_;

@@ -53,13 +53,9 @@ Rectangle {
                 Accessible.focusable: true
                 activeFocusOnTab: true
             }
-            Loader {
-                objectName: "room.lobbyLoader"
-                active: screen.model.lobby !== null
-                sourceComponent: LobbyPill {
-                    lobby: screen.model.lobby
-                    texts: screen.texts
-                }
+            LobbyPill {
+                lobby: screen.model.lobby
+                texts: screen.texts
             }
             SecondaryButton {
                 objectName: "room.leave"
