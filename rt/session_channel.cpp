@@ -101,8 +101,14 @@ void SessionChannel::onStatus() {
         online_ = online;
         if (online) {
             poll_->stop();
+            const bool first = !resyncState_.wasOnline;
             if (resyncOnOnline(resyncState_).armSpread)
                 resync_->start(spreadDelayMs(kResyncSpreadMs, random_.uniform()));
+            if (first && handlers_.firstOnline) {
+                auto run = handlers_.firstOnline; // the handler may leave the screen
+                run();
+                if (sessionId_.isEmpty()) return;
+            }
         } else {
             if (resyncOnOffline(resyncState_).cancelSpread) resync_->stop();
             startPolling();

@@ -24,6 +24,9 @@ struct SessionChannelHandlers {
     std::function<void()> resync{};
     // Re-read while the socket is down; the resync handler when absent.
     std::function<void()> offlinePoll{};
+    // The socket came up for the first time since the screen mounted (it was down then): notices
+    // sent before the session was watched are lost, so what the screen read before may be stale.
+    std::function<void()> firstOnline{};
 };
 
 class SessionChannel {

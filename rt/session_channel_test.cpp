@@ -360,5 +360,26 @@ TEST_F(SessionChannelTest, WithoutAnOfflinePollHandlerRefreshesRunOnTheOfflinePo
     EXPECT_GE(polls, 1);
 }
 
+TEST_F(SessionChannelTest, OnlyTheFirstConnectionAfterMountingReportsItsFirstOnline) {
+    int first = 0;
+    SessionChannelHandlers h = handlers();
+    h.firstOnline = [&] { ++first; };
+    SessionChannel channel(*client, time, random);
+    channel.enter("s1", h, false);
+    EXPECT_EQ(first, 0) << "nothing while the socket is still connecting";
+    sockets.last().open();
+    EXPECT_EQ(first, 1);
+    dropAndRedial();
+    sockets.last().open();
+    EXPECT_EQ(first, 1) << "a reconnection resyncs instead";
+
+    // A screen mounted on a channel already up has its watch sent at once: no first-online report.
+    SessionChannel second(*client, time, random);
+    SessionChannelHandlers h2 = handlers();
+    h2.firstOnline = [&] { ++first; };
+    second.enter("s2", h2, false);
+    EXPECT_EQ(first, 1);
+}
+
 } // namespace
 } // namespace vl::rt

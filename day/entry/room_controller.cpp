@@ -116,6 +116,8 @@ void RoomController::enterSession(const QJsonObject& session) {
     handlers.message = [this](const rt::RtMessage& message) { onMessage(message); };
     // A reconnection's resync re-reads what refreshOn registered (the lobby, the session).
     handlers.resync = [] {};
+    // Students who knocked before the session was watched sent notices nobody heard.
+    handlers.firstOnline = [this] { lobby_->reread(); };
     channel_->enter(sessionId_, std::move(handlers), host);
     lobby_->setOffline(channel_->offline());
     followSession(session);

@@ -11,6 +11,7 @@
 #include "rt/testing/fake_rt_socket.h"
 #include "text/tables.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace vl::day {
@@ -111,6 +112,23 @@ TEST_F(RoomTest, AKeptTokenIsUsedAndLeavingDropsItAndTheChannel) {
     EXPECT_EQ(router.path(), QStringLiteral("/"));
     EXPECT_FALSE(joins().find(kSubject));
     EXPECT_EQ(channel->users(), 0);
+}
+
+TEST_F(RoomTest, TheLobbyIsReadAgainOnceTheSessionIsWatched) {
+    joins().store(kSubject, RoomJoin{QStringLiteral("wss://m"), kMediaToken, QJsonObject{{"id", "ses-1"}}});
+    auto r = room();
+    ASSERT_EQ(sent("ClassroomLobby"), 1);
+    ASSERT_TRUE(answerData("ClassroomLobby", {{"lobby", QJsonArray{}}}));
+    // A student knocks now: the notice goes out before the room watches the session.
+    sockets.last().open();
+    flush();
+    ASSERT_EQ(open("ClassroomLobby"), 1) << "the first connection re-reads what notices may have missed";
+    ASSERT_TRUE(answerData("ClassroomLobby",
+                           {{"lobby", QJsonArray{QJsonObject{{"id", "lb-1"}, {"__typename", "LobbyEntry"},
+                                                             {"account", QJsonObject{{"id", "a-1"}, {"fullName", "Lê Vy"}}},
+                                                             {"reason", "FIRST"}, {"status", "WAITING"},
+                                                             {"requestedAt", iso(at(17, 30))}, {"leftAt", QJsonValue::Null}}}}}));
+    EXPECT_EQ(r->lobby()->waiting(), 1);
 }
 
 TEST_F(RoomTest, TheMainTeacherPingsTheAssistantDoesNot) {

@@ -14,9 +14,11 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("client"), QStringLiteral("Path of velinora-teacher."), QStringLiteral("path")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the screenshots."), QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Run only these scenarios (comma-separated names)."),
+                      QStringLiteral("names")});
     parser.process(app);
     if (parser.value(QStringLiteral("out")).isEmpty()) {
-        std::fprintf(stderr, "usage: velinora-tour --out DIR [--client PATH]\n");
+        std::fprintf(stderr, "usage: velinora-tour --out DIR [--client PATH] [--only NAME,…]\n");
         return 2;
     }
     const QString outDir = QDir(parser.value(QStringLiteral("out"))).absolutePath();
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString error;
-    const QStringList shots = vl::tour::runTour(server, parser.value(QStringLiteral("client")), outDir, &error);
+    const QStringList shots = vl::tour::runTour(server, parser.value(QStringLiteral("client")), outDir, &error,
+                                                 parser.value(QStringLiteral("only")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     for (const QString& s : shots) std::printf("[tour] %s\n", qPrintable(s));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "[tour] failed: %s\n", qPrintable(error));

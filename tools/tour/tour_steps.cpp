@@ -302,20 +302,77 @@ bool roomEntry(Tour& t) {
         && t.waitFor(QStringLiteral("roomCheck.switch"), 15000) && t.shot(QStringLiteral("36-room-check-switch"));
 }
 
+// Today's open class of huong.nguyen ("mon-3a-tv"): a teacher link for it, with its session.
+std::optional<QJsonObject> openClassLink(Tour& t) {
+    const auto issued = t.control.call("POST", QStringLiteral("joinLinks/issue"),
+                                       {{"username", "huong.nguyen"}, {"subjectId", "mon-3a-tv"}});
+    if (!issued) t.error = QStringLiteral("issue a join link: ") + t.control.errorString();
+    return issued;
+}
+
+bool knock(Tour& t, const QJsonObject& body) {
+    return t.check(t.control.call("POST", QStringLiteral("lobby/knock"), body).has_value(),
+                   QStringLiteral("a student knocks: ") + t.control.errorString());
+}
+
+// The room's lobby with three students waiting (one back from another device, one who quit the
+// focused screen), and the pop-up that lists them.
+bool roomLobby(Tour& t) {
+    const std::optional<QJsonObject> link = openClassLink(t);
+    if (!link) return false;
+    const QString session = link->value(QStringLiteral("sessionId")).toString();
+    const qint64 now = t.control.serverNow().value_or(0);
+    return t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+        && t.waitFor(QStringLiteral("myDay.cards"), 15000) && t.navigate(QStringLiteral("/lop/mon-3a-tv/kiem-tra"))
+        && t.waitFor(QStringLiteral("roomCheck.join"), 15000) && t.pause(700) && t.click(QStringLiteral("roomCheck.join"))
+        && t.waitFor(QStringLiteral("room.leave"), 15000)
+        && knock(t, {{"sessionId", session}, {"fullName", "Nguyễn Minh An"}})
+        && knock(t, {{"sessionId", session}, {"fullName", "Trần Bảo Ngọc"}, {"reason", "OTHER_DEVICE"}})
+        && knock(t, {{"sessionId", session}, {"fullName", "Lê Hoàng Phúc"}, {"reason", "LEFT_FOCUS"},
+                     {"leftAtMs", double(now - 4 * 60'000)}})
+        && t.waitFor(QStringLiteral("lobby.pillText"), 15000) && t.pause(800) && t.shot(QStringLiteral("37-room-lobby"))
+        && t.click(QStringLiteral("lobby.pillButton")) && t.waitFor(QStringLiteral("lobby.row.2"))
+        && t.shot(QStringLiteral("38-room-lobby-waiting"));
+}
+
+// A teacher in class by her link: the class ended by its teacher signs the link session out to the
+// end screen.
+bool linkSessionEnd(Tour& t) {
+    const std::optional<QJsonObject> link = openClassLink(t);
+    if (!link) return false;
+    return t.startClient(QStringLiteral("/j/") + link->value(QStringLiteral("token")).toString())
+        && t.waitFor(QStringLiteral("roomCheck.join"), 20000) && t.pause(700) && t.click(QStringLiteral("roomCheck.join"))
+        && t.waitFor(QStringLiteral("room.leave"), 15000) && t.pause(500)
+        && t.check(t.control.call("POST", QStringLiteral("classSessions/end"),
+                                  {{"sessionId", link->value(QStringLiteral("sessionId"))}, {"reason", "TEACHER"}})
+                       .has_value(),
+                   QStringLiteral("end the class"))
+        && t.waitFor(QStringLiteral("join.toLogin"), 15000) && t.shot(QStringLiteral("39-join-link-session-ended"));
+}
+
 } // namespace
 
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
-                    QString* error) {
+                    QString* error, const QStringList& only) {
     Tour t{server, testing::DevServerControl(server), clientPath, outDir, {}, {}, {}};
-    const std::function<bool(Tour&)> scenarios[] = {signInAndKit, bootError,   firstPassword, deviceLimit,
-                                                    myDayMoments, myDayBodies, signedOutBanner, frameScreens,
-                                                    quizGate,     joinScreens,   roomEntry};
-    for (const auto& scenario : scenarios) {
+    struct Scenario {
+        const char* name;
+        std::function<bool(Tour&)> run;
+    };
+    const Scenario scenarios[] = {
+        {"signInAndKit", signInAndKit}, {"bootError", bootError},     {"firstPassword", firstPassword},
+        {"deviceLimit", deviceLimit},   {"myDayMoments", myDayMoments}, {"myDayBodies", myDayBodies},
+        {"signedOutBanner", signedOutBanner}, {"frameScreens", frameScreens}, {"quizGate", quizGate},
+        {"joinScreens", joinScreens},   {"roomEntry", roomEntry},     {"roomLobby", roomLobby},
+        {"linkSessionEnd", linkSessionEnd},
+    };
+    for (const Scenario& scenario : scenarios) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(scenario.name))) continue;
         t.control.reset();
-        if (!scenario(t)) {
+        if (!scenario.run(t)) {
             // What the window showed when the step failed, to see why.
             if (t.process) t.process->automation().screenshot(QDir(outDir).absoluteFilePath(QStringLiteral("failed.png")));
-            if (error) *error = t.error;
+            if (error) *error = QStringLiteral("%1: %2").arg(QLatin1String(scenario.name), t.error);
             break;
         }
     }

@@ -7,9 +7,9 @@ namespace vl::testing { class DevServerProcess; }
 
 namespace vl::tour {
 
-// Runs every scenario against `server` with the client at `clientPath`; returns the screenshots
-// written, or fills `error` and stops at the first failure.
+// Runs every scenario (or those named in `only`) against `server` with the client at `clientPath`;
+// returns the screenshots written, or fills `error` and stops at the first failure.
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
-                    QString* error);
+                    QString* error, const QStringList& only = {});
 
 } // namespace vl::tour

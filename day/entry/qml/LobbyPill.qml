@@ -83,7 +83,7 @@ RowLayout {
         parent: pill
         y: pill.height + Theme.space8
         x: Math.min(0, (T.Overlay.overlay ? T.Overlay.overlay.width : 0) - pill.mapToItem(null, 0, 0).x - width - Theme.space16)
-        width: 380
+        width: Math.min(480, (T.Overlay.overlay ? T.Overlay.overlay.width : 480) - 2 * Theme.space16)
         padding: Theme.space16
         focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
