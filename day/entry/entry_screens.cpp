@@ -6,6 +6,7 @@
 #include "day/entry/room_check_controller.h"
 #include "day/entry/room_controller.h"
 #include "day/entry/subject_link_controller.h"
+#include "day/entry/window_claims.h"
 
 namespace vl::day {
 namespace {
@@ -18,6 +19,7 @@ QObject* roomCheckModel(const frame::ScreenRequest& request, QObject* parent) {
     setup.router = &services.navigation;
     setup.windowStorage = &services.windowStorage;
     setup.joins = &RoomJoins::of(services.navigation);
+    setup.claims = &WindowClaims::of(services.navigation, services.clock, services.random);
     setup.texts = &services.texts;
     setup.clock = &services.clock;
     setup.timers = &services.timers;
@@ -32,6 +34,7 @@ QObject* roomModel(const frame::ScreenRequest& request, QObject* parent) {
     setup.router = &services.navigation;
     setup.windowStorage = &services.windowStorage;
     setup.joins = &RoomJoins::of(services.navigation);
+    setup.claims = &WindowClaims::of(services.navigation, services.clock, services.random);
     setup.channel = &services.channel;
     setup.texts = &services.texts;
     setup.clock = &services.clock;

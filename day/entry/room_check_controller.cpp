@@ -8,6 +8,8 @@
 #include "common/school_time.h"
 #include "common/timer.h"
 #include "day/entry/room_entry_reads.h"
+#include "day/entry/window_claims.h"
+#include "day/join/join_link_store.h"
 #include "day/join/join_rules.h"
 #include "day/my_day/card_session.h"
 #include "text/text_table.h"
@@ -29,6 +31,7 @@ RoomCheckController::RoomCheckController(RoomCheckSetup setup, QObject* parent)
     required(setup_.router, "the room check", "the router");
     required(setup_.windowStorage, "the room check", "the window's storage");
     required(setup_.joins, "the room check", "the window's room joins");
+    required(setup_.claims, "the room check", "the window's claims");
     required(setup_.texts, "the room check", "texts");
     required(setup_.clock, "the room check", "a clock");
     required(setup_.timers, "the room check", "timers");
@@ -97,6 +100,13 @@ void RoomCheckController::entryRead(const QJsonObject& entry) {
     emit changed();
 }
 
+bool RoomCheckController::isLinkSession() const {
+    QString sessionId = entryVariables().value(QStringLiteral("sessionId")).toString();
+    if (sessionId.isEmpty())
+        sessionId = entry_.value(QStringLiteral("session")).toObject().value(QStringLiteral("id")).toString();
+    return JoinLinkStore(*setup_.windowStorage).isLinkSession(sessionId);
+}
+
 void RoomCheckController::join() {
     if (load_ != Load::Ready || !armed_ || joining_ || left_) return;
     ask(false);
@@ -116,6 +126,7 @@ void RoomCheckController::ask(bool switching) {
     emit changed();
     QJsonObject variables = entryVariables();
     variables.insert(QStringLiteral("switchDevice"), switching);
+    setup_.claims->post(setup_.subjectId);
     setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this,
                        [this, attempt, switching](const api::ApiResult& result) {
                            if (attempt != attempt_) return;  // the 30 s guard already answered
@@ -132,6 +143,18 @@ void RoomCheckController::ask(bool switching) {
                                return;
                            case JoinOutcome::Kind::OtherDevice:
                                deviceLabel_ = outcome.deviceLabel;
+                               // A link session takes its class back without asking, unless a
+                               // newer window of this application has it: then this one gives way.
+                               if (!switching && isLinkSession()) {
+                                   if (setup_.claims->newerWindowClaimed(setup_.subjectId)) {
+                                       left_ = true;
+                                       yielded_ = switchedNotice(*setup_.texts, deviceLabel_, true, true);
+                                       emit changed();
+                                   } else {
+                                       ask(true);
+                                   }
+                                   return;
+                               }
                                // The switch answered "still on the other device": it did not switch.
                                switchFailed_ = switching;
                                switchOpen_ = true;
@@ -141,7 +164,8 @@ void RoomCheckController::ask(bool switching) {
                                home(textFlash(setup_.texts->t(outcome.flashKey, outcome.flashParams)));
                                return;
                            case JoinOutcome::Kind::Error:
-                               if (switching) switchFailed_ = true;
+                               // A link session's own switch has no question open: its error shows as the join's.
+                               if (switching && switchOpen_) switchFailed_ = true;
                                else joinError_ = outcome.error;
                                emit changed();
                                return;

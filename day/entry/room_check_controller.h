@@ -6,6 +6,7 @@
 // network error; its late answer is dropped.
 #include "app/frame/app_store.h"
 #include "day/entry/room_joins.h"
+#include "day/entry/switched_notice.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -27,6 +28,8 @@ class WindowStorage;
 
 namespace vl::day {
 
+class WindowClaims;
+
 // "/lop/<subjectId>", the room.
 QString roomAddress(const QString& subjectId);
 
@@ -43,6 +46,7 @@ struct RoomCheckSetup {
     frame::Router* router = nullptr;
     frame::WindowStorage* windowStorage = nullptr;
     RoomJoins* joins = nullptr;
+    WindowClaims* claims = nullptr;
     const TextTable* texts = nullptr;
     const Clock* clock = nullptr;
     TimerFactory* timers = nullptr;
@@ -64,6 +68,9 @@ class RoomCheckController : public QObject {
     Q_PROPERTY(QString switchTitle READ switchTitle NOTIFY changed)
     Q_PROPERTY(bool switching READ switching NOTIFY changed)
     Q_PROPERTY(bool switchFailed READ switchFailed NOTIFY changed)
+    Q_PROPERTY(bool yielded READ yielded NOTIFY changed)
+    Q_PROPERTY(QString yieldedTitle READ yieldedTitle NOTIFY changed)
+    Q_PROPERTY(QString yieldedText READ yieldedText NOTIFY changed)
 public:
     explicit RoomCheckController(RoomCheckSetup setup, QObject* parent = nullptr);
     ~RoomCheckController() override;
@@ -79,6 +86,11 @@ public:
     QString switchTitle() const;
     bool switching() const { return joining_ && switchOpen_; }
     bool switchFailed() const { return switchFailed_; }
+    // A link session whose class a newer window of this application took: this window gives way
+    // and says so (no way home: the link is the way back).
+    bool yielded() const { return yielded_.has_value(); }
+    QString yieldedTitle() const { return yielded_ ? yielded_->title : QString(); }
+    QString yieldedText() const { return yielded_ ? yielded_->text : QString(); }
 
     // "Vào lớp" (and "Thử lại" after a join error): asks for the media room once, however often it is
     // pressed while busy; ignored until armed.
@@ -103,6 +115,7 @@ private:
     void ask(bool switching);
     void home(std::optional<frame::Flash> flash);
     QJsonObject entryVariables() const;
+    bool isLinkSession() const;
 
     RoomCheckSetup setup_;
     Load load_ = Load::Loading;
@@ -115,6 +128,7 @@ private:
     QString deviceLabel_;
     quint64 attempt_ = 0;  // a join answer of an earlier attempt (timed out) is dropped
     bool left_ = false;
+    std::optional<SwitchedNotice> yielded_;
     std::unique_ptr<Timer> arm_;
     std::unique_ptr<Timer> wait_;
 };

@@ -4,6 +4,8 @@
 #include "app/frame/window_storage.h"
 #include "day/my_day/card_session.h"
 #include "day/entry/entry_test_data.h"
+#include "day/entry/window_claims.h"
+#include "day/join/join_link_store.h"
 #include "text/tables.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ protected:
         setup.router = &router;
         setup.windowStorage = &storage;
         setup.joins = &RoomJoins::of(router);
+        setup.claims = &claims;
         setup.texts = &appTable();
         setup.clock = &time.clock();
         setup.timers = &time;
@@ -48,6 +51,8 @@ protected:
 
     frame::Router router{store, {}};
     frame::WindowStorage storage;
+    ClaimChannel channel;
+    WindowClaims claims{channel, time.clock(), random};
 };
 
 TEST_F(RoomCheckTest, ShowsTheHeaderAndArmsTheButtonAfter500Ms) {
@@ -118,6 +123,57 @@ TEST_F(RoomCheckTest, OtherDeviceAsksToSwitchAndSwitchesWithOnePress) {
     answerData("ClassroomJoinSession", tokenData());
     EXPECT_EQ(router.path(), QStringLiteral("/lop/subj-en-3a"));
     EXPECT_TRUE(joins().find(kSubject));
+}
+
+// A class entered by this window's join link ("ses-1", the card session of the subject).
+class LinkSessionRoomCheckTest : public RoomCheckTest {
+protected:
+    LinkSessionRoomCheckTest() {
+        storage.setValue(QString::fromLatin1(kCardSessionKey), cardSessionToValue({kSubject, "ses-1"}));
+        JoinTarget target;
+        target.subjectName = QStringLiteral("Tiếng Anh");
+        JoinLinkStore(storage).enter(JoinEntered{"ses-1", kSubject, target});
+    }
+};
+
+TEST_F(LinkSessionRoomCheckTest, TakesItsClassBackFromTheOtherDeviceWithoutAsking) {
+    auto c = ready();
+    c->join();
+    flush();
+    ASSERT_TRUE(answerData("ClassroomJoinSession", joinData("OTHER_DEVICE_IN_ROOM", {{"otherDeviceLabel", "iPad"}})));
+    EXPECT_FALSE(c->switchOpen());
+    ASSERT_EQ(sent("ClassroomJoinSession"), 2);
+    EXPECT_EQ(last("ClassroomJoinSession")->variables().value("switchDevice"), QJsonValue(true));
+    EXPECT_TRUE(c->joining());
+    // Its own switch failing shows as the join's error (there is no question to show it in).
+    ASSERT_TRUE(answer("ClassroomJoinSession", FakeTransport::unreachable()));
+    EXPECT_EQ(c->joinError(), QStringLiteral("network"));
+    EXPECT_FALSE(c->switchFailed());
+    c->join();
+    flush();
+    ASSERT_TRUE(answerData("ClassroomJoinSession", joinData("OTHER_DEVICE_IN_ROOM")));
+    ASSERT_TRUE(answerData("ClassroomJoinSession", tokenData()));
+    EXPECT_EQ(router.path(), QStringLiteral("/lop/subj-en-3a"));
+}
+
+TEST_F(LinkSessionRoomCheckTest, GivesWayToANewerWindowOfThisApplication) {
+    WindowClaims newer(channel, time.clock(), random);
+    auto c = ready();
+    c->join();
+    flush();
+    advance(5);
+    newer.post(kSubject);  // another window pressed "Vào lớp" after this one
+    ASSERT_TRUE(answerData("ClassroomJoinSession", joinData("OTHER_DEVICE_IN_ROOM")));
+    EXPECT_EQ(sent("ClassroomJoinSession"), 1) << "no push-out of the newer window";
+    ASSERT_TRUE(c->yielded());
+    EXPECT_EQ(c->yieldedTitle(), QString::fromUtf8("Lớp đã mở ở thẻ trình duyệt khác"));
+    EXPECT_EQ(c->yieldedText(), QString::fromUtf8("Lớp này vừa mở ở một thẻ khác của trình duyệt nên thẻ này đã thoát. "
+                                                  "Dạy tiếp ở thẻ kia, hoặc mở lại liên kết vào lớp để dạy ở đây."));
+    c->join();
+    c->back();
+    flush();
+    EXPECT_EQ(sent("ClassroomJoinSession"), 1);
+    EXPECT_EQ(router.path(), QStringLiteral("/lop/subj-en-3a/kiem-tra"));
 }
 
 TEST_F(RoomCheckTest, StayingOnTheOtherDeviceGoesHomeWithoutAFlash) {

@@ -9,6 +9,7 @@
 #include "day/entry/lobby_controller.h"
 #include "day/entry/room_check_controller.h"
 #include "day/entry/room_entry_reads.h"
+#include "day/entry/window_claims.h"
 #include "day/join/join_link_store.h"
 #include "day/join/join_rules.h"
 #include "day/my_day/card_session.h"
@@ -33,6 +34,7 @@ RoomController::RoomController(RoomSetup setup, QObject* parent) : QObject(paren
     required(setup_.router, "the room", "the router");
     required(setup_.windowStorage, "the room", "the window's storage");
     required(setup_.joins, "the room", "the window's joins");
+    required(setup_.claims, "the room", "the window's claims");
     rt::RtClient& client = required(setup_.channel, "the room", "the control channel");
     required(setup_.texts, "the room", "the text table");
     required(setup_.clock, "the room", "a clock");
@@ -86,6 +88,7 @@ void RoomController::requestToken() {
     const std::optional<QString> sessionId =
         cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
     if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
+    setup_.claims->post(setup_.subjectId);
     setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this, [this](const api::ApiResult& result) {
         if (left_ || notice_) return;
         const JoinOutcome outcome = joinOutcome(result, heading_);
@@ -170,7 +173,8 @@ void RoomController::superseded(const QString& deviceLabel) {
     channel_->leave();
     setup_.joins->drop(setup_.subjectId);
     noticeWait_->setCallback([this, deviceLabel] {
-        notice_ = switchedNotice(*setup_.texts, deviceLabel, isLinkSession(), false);
+        notice_ = switchedNotice(*setup_.texts, deviceLabel, isLinkSession(),
+                                 setup_.claims->anotherWindowJoined(setup_.subjectId));
         emit changed();
     });
     noticeWait_->start(kOtherTabWaitMs);

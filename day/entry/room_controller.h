@@ -39,6 +39,7 @@ struct RtMessage;
 namespace vl::day {
 
 class LobbyController;
+class WindowClaims;
 
 // The choice of the switched notice's wording waits this long for another window's claim.
 inline constexpr qint64 kOtherTabWaitMs = 300;
@@ -48,6 +49,7 @@ struct RoomSetup {
     frame::Router* router = nullptr;
     frame::WindowStorage* windowStorage = nullptr;
     RoomJoins* joins = nullptr;
+    WindowClaims* claims = nullptr;
     rt::RtClient* channel = nullptr;
     const TextTable* texts = nullptr;
     const Clock* clock = nullptr;

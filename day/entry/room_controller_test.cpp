@@ -3,6 +3,7 @@
 #include "app/frame/router.h"
 #include "app/frame/window_storage.h"
 #include "day/entry/entry_test_data.h"
+#include "day/entry/window_claims.h"
 #include "day/entry/lobby_controller.h"
 #include "day/join/join_link_store.h"
 #include "rt/rt_client.h"
@@ -42,6 +43,7 @@ protected:
         setup.router = &router;
         setup.windowStorage = &storage;
         setup.joins = &joins();
+        setup.claims = &claims;
         setup.channel = channel.get();
         setup.texts = &appTable();
         setup.clock = &time.clock();
@@ -76,6 +78,8 @@ protected:
 
     frame::Router router{store, {}};
     frame::WindowStorage storage;
+    ClaimChannel claimChannel;
+    WindowClaims claims{claimChannel, time.clock(), random};
     rt::testing::FakeRtSockets sockets;
     rt::RtConnection* connection = nullptr;
     std::unique_ptr<rt::RtClient> channel;
@@ -201,6 +205,23 @@ TEST_F(RoomTest, AnotherDeviceTakingTheSeatShowsTheSwitchedNotice) {
     EXPECT_EQ(sent("ClassroomJoinSession"), 0);
     r->leave();
     EXPECT_EQ(router.path(), QStringLiteral("/"));
+}
+
+TEST_F(RoomTest, AnotherWindowTakingTheClassIsNamedAsSuch) {
+    WindowClaims other(claimChannel, time.clock(), random);
+    auto r = inClass();
+    other.post(kSubject);
+    notice({{"type", "device.superseded"}, {"session_id", "ses-1"}, {"device_label", "Máy này"}});
+    advance(kOtherTabWaitMs);
+    EXPECT_EQ(r->switchedTitle(), QString::fromUtf8("Lớp đã mở ở thẻ trình duyệt khác"));
+    EXPECT_TRUE(r->switchedHome());
+}
+
+TEST_F(RoomTest, ATokenRequestIsClaimedBeforeItLeaves) {
+    WindowClaims other(claimChannel, time.clock(), random);
+    auto r = room();
+    ASSERT_EQ(sent("ClassroomJoinSession"), 1);
+    EXPECT_TRUE(other.anotherWindowJoined(kSubject));
 }
 
 TEST_F(RoomTest, ALinkSessionPushedOutHasNoWayHomeButTheLink) {

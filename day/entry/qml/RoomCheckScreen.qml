@@ -21,6 +21,7 @@ Rectangle {
 
     SecondaryButton {
         objectName: "roomCheck.back"
+        visible: !screen.model.yielded
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: Theme.space24
@@ -30,6 +31,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        visible: !screen.model.yielded
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.space48, 560)
         spacing: Theme.space16
@@ -150,5 +152,16 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // A newer window of this application has the class of this link session.
+    SwitchedNotice {
+        objectName: "roomCheck.yielded"
+        namePrefix: "roomCheck"
+        visible: screen.model.yielded
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.space48, 560)
+        title: screen.model.yieldedTitle
+        text: screen.model.yieldedText
     }
 }

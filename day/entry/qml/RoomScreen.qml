@@ -73,37 +73,15 @@ Rectangle {
         text: screen.texts.t("joiningClass")
     }
 
-    ColumnLayout {
+    SwitchedNotice {
         objectName: "room.switched"
         visible: screen.model.switched
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.space48, 560)
-        spacing: Theme.space16
-        onVisibleChanged: if (visible) switchedTitle.forceActiveFocus()
-        UiText {
-            id: switchedTitle
-            objectName: "room.switchedTitle"
-            Layout.fillWidth: true
-            variant: "headline"
-            text: screen.model.switchedTitle
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-            Accessible.focusable: true
-            activeFocusOnTab: true
-        }
-        UiText {
-            objectName: "room.switchedText"
-            Layout.fillWidth: true
-            color: Theme.inkMuted
-            text: screen.model.switchedText
-            Accessible.name: text
-        }
-        PrimaryButton {
-            objectName: "room.switchedHome"
-            visible: screen.model.switchedHome
-            text: screen.texts.t("backHome")
-            Accessible.name: text
-            onClicked: screen.model.leave()
-        }
+        title: screen.model.switchedTitle
+        text: screen.model.switchedText
+        home: screen.model.switchedHome
+        homeText: screen.texts.t("backHome")
+        onHomePressed: screen.model.leave()
     }
 }
