@@ -17,7 +17,21 @@ Rectangle {
     readonly property Texts texts: frame.texts
     color: Theme.canvas
 
-    Component.onCompleted: Qt.callLater(heading.forceActiveFocus) // qmllint disable type
+    // Opened without a media token (a reload, a typed address): the start's cover stays until the
+    // token is there, so the room does not flash half-built.
+    property int _coverHold: -1
+    readonly property bool _waiting: !screen.model.ready && !screen.model.switched
+    function _releaseCover() {
+        if (screen._coverHold < 0) return
+        screen.frame.bootCover.release(screen._coverHold)
+        screen._coverHold = -1
+    }
+    on_WaitingChanged: if (!screen._waiting) screen._releaseCover()
+    Component.onCompleted: {
+        if (screen._waiting) screen._coverHold = screen.frame.bootCover.hold()
+        Qt.callLater(heading.forceActiveFocus) // qmllint disable type
+    }
+    Component.onDestruction: screen._releaseCover()
 
     Rectangle {
         id: topBar
