@@ -279,6 +279,34 @@ bool joinScreens(Tour& t) {
               && t.shot(QString::fromLatin1(l.name))))
             return false;
     }
+    // A link whose class is over.
+    const qint64 now = t.control.serverNow().value_or(0);
+    const auto expired = t.control.call("POST", QStringLiteral("joinLinks/issue"),
+                                        {{"username", "huong.nguyen"}, {"subjectId", "mon-3a-tv"},
+                                         {"validFromMs", double(now - 3 * 3'600'000)}, {"validUntilMs", double(now - 60'000)}});
+    if (!t.check(expired.has_value(), QStringLiteral("issue an expired link: ") + t.control.errorString())) return false;
+    if (!(t.startClient(QStringLiteral("/j/") + expired->value(QStringLiteral("token")).toString())
+          && t.waitFor(QStringLiteral("join.message"), 15000) && t.shot(QStringLiteral("32a-join-expired"))))
+        return false;
+    // The school refusing too many tries, the network failing, the school failing: each with "Thử lại".
+    const QString good = QStringLiteral("/j/tDemo-huong-3a-tieng-viet-dang-hoc-000000000");
+    const QString redeem = QStringLiteral("ClassroomRedeemJoinLink");
+    struct Fault {
+        std::function<bool()> plant;
+        const char* name;
+    };
+    const Fault faults[] = {
+        {[&] { return t.control.failWithError(redeem, QStringLiteral("RATE_LIMITED"), {}, {}, 1); }, "32b-join-rate-limited"},
+        {[&] { return t.control.dropConnection(redeem); }, "32c-join-network"},
+        {[&] { return t.control.failWithStatus(redeem, 500); }, "32d-join-server"},
+    };
+    for (const Fault& f : faults) {
+        t.control.clearFaults();
+        if (!(t.check(f.plant(), QStringLiteral("plant a fault")) && t.startClient(good)
+              && t.waitFor(QStringLiteral("join.retry"), 20000) && t.shot(QString::fromLatin1(f.name))))
+            return false;
+    }
+    t.control.clearFaults();
     return true;
 }
 
