@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +17,8 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vl::room::signal;
-    static const bool silenced = (qInstallMessageHandler(quiet), true);
+    // Log lines of rejected input (ours and the protobuf library's) only slow the fuzzer down.
+    static const bool silenced = (qInstallMessageHandler(quiet), google::protobuf::SetLogHandler(nullptr), true);
     (void)silenced;
 
     const Decoded<Response> first = decodeResponse(QByteArrayView(data, qsizetype(size)));
