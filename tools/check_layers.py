@@ -2,7 +2,7 @@
 """Keeps the client's dependencies pointing one way.
 
 Layers, from the bottom:
-  core      common/, text/, board/proto, board/model
+  core      common/, text/, board/proto, board/model, room/signal
   shell     shell/
   channels  rt/, board/sync
   frame     app/frame, app/api, app/bridge, app/ui, app/automation
@@ -27,6 +27,7 @@ FOLDER_LAYERS = {
     "text": "core",
     "board/proto": "core",
     "board/model": "core",
+    "room/signal": "core",
     "shell": "shell",
     "rt": "channels",
     "board/sync": "channels",

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the board protocol fuzz target with clang + libFuzzer in build/fuzz and runs it.
-# Usage: board/proto/fuzz/run_fuzz.sh SECONDS [TARGET...]  (default: every board fuzz target, each for SECONDS)
+# Usage: board/proto/fuzz/run_fuzz.sh SECONDS [TARGET...]  (default: every fuzz target, each for SECONDS)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 SECONDS_TO_RUN="${1:?usage: run_fuzz.sh SECONDS}"
 BUILD="${VELINORA_FUZZ_BUILD_DIR:-$ROOT/build/fuzz}"
 shift
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(board_proto_server_frame_fuzz board_model_apply_frames_fuzz)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(board_proto_server_frame_fuzz board_model_apply_frames_fuzz
+  room_signal_response_decode_fuzz room_signal_request_decode_fuzz)
 SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velinora-ccache}"
 
