@@ -36,7 +36,7 @@ class WakeLock;
 
 struct ClassMediaSetup {
     MediaRoomFactory* rooms = nullptr;
-    Clock* clock = nullptr;
+    const Clock* clock = nullptr;
     TimerFactory* timers = nullptr;
     Random* random = nullptr;
     // The window's wake lock; none keeps no lock.

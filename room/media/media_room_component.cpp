@@ -12,7 +12,7 @@
 
 namespace vl::room {
 
-MediaRoomComponent::MediaRoomComponent(MediaRoomFactory& rooms, Clock& clock, TimerFactory& timers, QUrl origin,
+MediaRoomComponent::MediaRoomComponent(MediaRoomFactory& rooms, const Clock& clock, TimerFactory& timers, QUrl origin,
                                        RoomOptions options)
     : rooms_(rooms), clock_(clock), origin_(std::move(origin)), options_(options) {
     watchdogTimer_ = timers.create([this] { watchdogFiredNow(); });

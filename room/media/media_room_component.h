@@ -47,7 +47,7 @@ public:
     };
 
     // `origin` is the school's own address, for signalling addresses given as a path.
-    MediaRoomComponent(MediaRoomFactory& rooms, Clock& clock, TimerFactory& timers, QUrl origin,
+    MediaRoomComponent(MediaRoomFactory& rooms, const Clock& clock, TimerFactory& timers, QUrl origin,
                        RoomOptions options = {});
     ~MediaRoomComponent();
     MediaRoomComponent(const MediaRoomComponent&) = delete;
@@ -90,7 +90,7 @@ private:
     void drawOnce();
 
     MediaRoomFactory& rooms_;
-    Clock& clock_;
+    const Clock& clock_;
     QUrl origin_;
     RoomOptions options_;
     Events events_;
