@@ -52,6 +52,7 @@ Q_IMPORT_QML_PLUGIN(Velinora_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_DayPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_JoinPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_EntryPlugin)
+Q_IMPORT_QML_PLUGIN(Velinora_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Velinora_AppPlugin)
 
 namespace {

@@ -27,9 +27,13 @@ QObject* roomCheckModel(const frame::ScreenRequest& request, QObject* parent) {
     return new RoomCheckController(std::move(setup), parent);
 }
 
-QObject* roomModel(const frame::ScreenRequest& request, QObject* parent) {
+QObject* roomModel(const EntryMedia& media, const frame::ScreenRequest& request, QObject* parent) {
     const frame::FrameServices& services = request.services;
     RoomSetup setup;
+    setup.store = &services.store;
+    setup.mediaRooms = media.rooms;
+    setup.wakeLock = media.wakeLock;
+    if (media.origin) setup.origin = media.origin();
     setup.api = &services.api;
     setup.router = &services.navigation;
     setup.windowStorage = &services.windowStorage;
@@ -58,11 +62,11 @@ QObject* subjectLinkModel(const frame::ScreenRequest& request, QObject* parent) 
 
 } // namespace
 
-void registerEntryScreens(frame::ScreenRegistry& registry) {
+void registerEntryScreens(frame::ScreenRegistry& registry, EntryMedia media) {
     registry.add({QStringLiteral("roomCheck"),
                   QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/RoomCheckScreen.qml")), roomCheckModel});
     registry.add({QStringLiteral("room"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/RoomScreen.qml")),
-                  roomModel});
+                  [media](const frame::ScreenRequest& request, QObject* parent) { return roomModel(media, request, parent); }});
     registry.add({QStringLiteral("subjectLink"),
                   QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velinora/Entry/qml/SubjectLinkScreen.qml")), subjectLinkModel});
 }

@@ -9,11 +9,15 @@
 #include "day/entry/lobby_controller.h"
 #include "day/entry/room_check_controller.h"
 #include "day/entry/room_entry_reads.h"
+#include "text/tables.h"
 #include "day/entry/window_claims.h"
 #include "day/join/join_link_store.h"
 #include "day/join/join_rules.h"
 #include "day/my_day/card_session.h"
 #include "day/my_day/enter_lesson.h"
+#include "app/frame/app_store.h"
+#include "room/live/live_media.h"
+#include "room/media/room_connection.h"
 #include "rt/rt_client.h"
 #include "rt/session_channel.h"
 
@@ -45,6 +49,7 @@ RoomController::RoomController(RoomSetup setup, QObject* parent) : QObject(paren
     channel_ = std::make_unique<rt::SessionChannel>(client, timers, random);
     channel_->setOfflineChanged([this](bool offline) {
         if (lobby_) lobby_->setOffline(offline);
+        if (media_) media_->media().setChannelOnline(!offline);
     });
     noticeWait_ = timers.create();
     LobbySetup lobby;
@@ -59,12 +64,19 @@ RoomController::RoomController(RoomSetup setup, QObject* parent) : QObject(paren
     const std::optional<RoomJoin> join = setup_.joins->find(setup_.subjectId);
     ready_ = join.has_value();
     readName();
-    if (join) enterSession(join->session);
-    else requestToken();
+    if (join) {
+        enterSession(join->session);
+        startMedia(*join);
+    } else {
+        requestToken();
+    }
 }
 
 RoomController::~RoomController() {
-    // The lobby re-reads through the session channel: it goes first.
+    // The media leaves its room first; the lobby re-reads through the session channel: it goes
+    // before the channel.
+    delete media_;
+    media_ = nullptr;
     delete lobby_;
     lobby_ = nullptr;
     channel_.reset();
@@ -93,9 +105,11 @@ void RoomController::requestToken() {
         if (left_ || notice_) return;
         const JoinOutcome outcome = joinOutcome(result, heading_);
         if (outcome.kind == JoinOutcome::Kind::Token) {
-            setup_.joins->store(setup_.subjectId, RoomJoin{outcome.url, outcome.token, outcome.session});
+            const RoomJoin join{outcome.url, outcome.token, outcome.session};
+            setup_.joins->store(setup_.subjectId, join);
             ready_ = true;
             enterSession(outcome.session);
+            startMedia(join);
             emit changed();
             return;
         }
@@ -148,11 +162,14 @@ bool RoomController::isLinkSession() const { return JoinLinkStore(*setup_.window
 void RoomController::onMessage(const rt::RtMessage& message) {
     if (left_ || notice_ || signedOut_) return;
     if (message.type == QLatin1String("device.superseded")) {
-        if (message.sessionId.isEmpty() || message.sessionId == sessionId_)
+        if (message.sessionId.isEmpty() || message.sessionId == sessionId_) {
+            if (media_) media_->media().noticeDecided();
             superseded(message.body.value(QStringLiteral("device_label")).toString());
+        }
         return;
     }
     if (message.type == QLatin1String("session.ended") && message.sessionId == sessionId_) {
+        if (media_) media_->media().noticeDecided();
         if (isLinkSession() && isTeacherReason(message.body.value(QStringLiteral("reason")))) linkSessionEnded();
         else leave();
     }
@@ -161,6 +178,7 @@ void RoomController::onMessage(const rt::RtMessage& message) {
 void RoomController::linkSessionEnded() {
     if (signedOut_) return;
     signedOut_ = true;
+    if (media_) media_->close();
     channel_->leave();
     setup_.joins->drop(setup_.subjectId);
     // The session-lost handler stores the end, opens the join screen's end screen and signs out.
@@ -168,8 +186,10 @@ void RoomController::linkSessionEnded() {
 }
 
 void RoomController::superseded(const QString& deviceLabel) {
+    if (notice_ || noticeWait_->isActive()) return;
     // No more token requests and no more notices of this class; the join is gone with the seat.
     left_ = true;
+    if (media_) media_->close();
     channel_->leave();
     setup_.joins->drop(setup_.subjectId);
     noticeWait_->setCallback([this, deviceLabel] {
@@ -187,9 +207,81 @@ void RoomController::leave() {
         return;
     }
     left_ = true;
+    if (media_) media_->close();
     channel_->leave();
     setup_.joins->drop(setup_.subjectId);
     setup_.router->replace(QStringLiteral("/"));
+}
+
+QVariantList RoomController::mediaList() const {
+    if (!media_) return {};
+    return {QVariant::fromValue<QObject*>(media_)};
+}
+
+void RoomController::startMedia(const RoomJoin& join) {
+    if (!setup_.mediaRooms || media_ || join.url.isEmpty()) return;
+    room::LiveMediaSetup media;
+    media.media.rooms = setup_.mediaRooms;
+    media.media.clock = setup_.clock;
+    media.media.timers = setup_.timers;
+    media.media.random = setup_.random;
+    media.media.wakeLock = setup_.wakeLock;
+    media.media.origin = setup_.origin;
+    media.media.language = languageFromSubject(join.session.value(QStringLiteral("language")).toString());
+    media.media.askToken = [this](room::TokenReply reply) { askMediaToken(std::move(reply)); };
+    media_ = new room::LiveMedia(std::move(media), this);
+    room::LiveMediaEvents events;
+    events.tokenArrived = [this](const room::RoomConnection& connection) {
+        std::optional<RoomJoin> join = setup_.joins->find(setup_.subjectId);
+        RoomJoin updated = join.value_or(RoomJoin{});
+        updated.url = connection.url;
+        updated.token = connection.token;
+        setup_.joins->store(setup_.subjectId, updated);
+    };
+    events.switched = [this](const QString& label) { superseded(label); };
+    // The media room was closed: the session tells how the class ended.
+    events.ended = [this] {
+        if (left_ || signedOut_) return;
+        readSession([this] {
+            if (!left_ && !signedOut_) leave();
+        });
+    };
+    events.leaveWithFlash = [this](const QString& flash) {
+        if (left_ || signedOut_) return;
+        if (setup_.store && !flash.isEmpty()) setup_.store->setFlash(textFlash(flash));
+        leave();
+    };
+    media_->setEvents(std::move(events));
+    media_->media().setChannelOnline(!channel_->offline());
+    media_->start(room::RoomConnection{join.url, join.token});
+    emit changed();
+}
+
+void RoomController::askMediaToken(room::TokenReply reply) {
+    QJsonObject variables{{QStringLiteral("subjectId"), setup_.subjectId}, {QStringLiteral("switchDevice"), false}};
+    const std::optional<QString> sessionId =
+        cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
+    if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
+    setup_.claims->post(setup_.subjectId);
+    setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this,
+                       [this, reply = std::move(reply)](const api::ApiResult& result) {
+                           const JoinOutcome outcome = joinOutcome(result, heading_);
+                           switch (outcome.kind) {
+                           case JoinOutcome::Kind::Token:
+                               reply(room::TokenAnswer::token(room::RoomConnection{outcome.url, outcome.token}));
+                               return;
+                           case JoinOutcome::Kind::OtherDevice:
+                               reply(room::TokenAnswer::otherDevice(outcome.deviceLabel));
+                               return;
+                           case JoinOutcome::Kind::Flash:
+                               reply(room::TokenAnswer::refused(setup_.texts->t(outcome.flashKey, outcome.flashParams)));
+                               return;
+                           case JoinOutcome::Kind::Error:
+                               reply(outcome.error == QLatin1String("server") ? room::TokenAnswer::serverError()
+                                                                              : room::TokenAnswer::networkError());
+                               return;
+                           }
+                       });
 }
 
 } // namespace vl::day

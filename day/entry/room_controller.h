@@ -11,9 +11,12 @@
 // the switched notice and stops listening.
 #include "day/entry/room_joins.h"
 #include "day/entry/switched_notice.h"
+#include "room/media/token_answer.h"
 
 #include <QJsonObject>
 #include <QObject>
+#include <QUrl>
+#include <QVariantList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -26,9 +29,15 @@ class Timer;
 class TimerFactory;
 namespace api::cache { class CachedApiClient; }
 namespace frame {
+class AppStore;
 class Router;
 class WindowStorage;
 } // namespace frame
+namespace room {
+class LiveMedia;
+class MediaRoomFactory;
+class WakeLock;
+} // namespace room
 namespace rt {
 class RtClient;
 class SessionChannel;
@@ -55,6 +64,11 @@ struct RoomSetup {
     const Clock* clock = nullptr;
     TimerFactory* timers = nullptr;
     Random* random = nullptr;
+    frame::AppStore* store = nullptr;  // the flash a refusal leaves with
+    // The media of the class: none keeps the room without media (the room shell).
+    room::MediaRoomFactory* mediaRooms = nullptr;
+    room::WakeLock* wakeLock = nullptr;
+    QUrl origin;  // the school's address, for media addresses given as a path
     QString subjectId;
 };
 
@@ -65,6 +79,8 @@ class RoomController : public QObject {
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(vl::day::LobbyController* lobby READ lobby CONSTANT)
+    // The class's media once the room holds its token (none without a media engine).
+    Q_PROPERTY(QVariantList media READ mediaList NOTIFY changed)
     Q_PROPERTY(bool switched READ switched NOTIFY changed)
     Q_PROPERTY(QString switchedTitle READ switchedTitle NOTIFY changed)
     Q_PROPERTY(QString switchedText READ switchedText NOTIFY changed)
@@ -79,6 +95,9 @@ public:
     QString heading() const { return heading_; }
     // The class session's lobby; empty until the room holds its token.
     LobbyController* lobby() const { return lobby_; }
+    room::LiveMedia* media() const { return media_; }
+    // The media as a list of none or one, for a view that shows it only when it exists.
+    QVariantList mediaList() const;
     // The class moved to another device (or window): the notice replaces the room.
     bool switched() const { return notice_.has_value(); }
     QString switchedTitle() const { return notice_ ? notice_->title : QString(); }
@@ -96,6 +115,8 @@ private:
     void readName();
     void requestToken();
     void enterSession(const QJsonObject& session);
+    void startMedia(const RoomJoin& join);
+    void askMediaToken(room::TokenReply reply);
     void readSession(std::function<void()> settled);
     void followSession(const QJsonObject& session);
     void onMessage(const rt::RtMessage& message);
@@ -111,6 +132,7 @@ private:
     QString sessionId_;
     std::unique_ptr<rt::SessionChannel> channel_;
     LobbyController* lobby_ = nullptr;  // child, made with the room
+    room::LiveMedia* media_ = nullptr;  // child, made once the token is there
     std::optional<SwitchedNotice> notice_;
     std::unique_ptr<Timer> noticeWait_;
 };

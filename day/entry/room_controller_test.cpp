@@ -9,6 +9,8 @@
 #include "rt/rt_client.h"
 #include "rt/rt_connection.h"
 #include "rt/rt_constants.h"
+#include "room/live/live_media.h"
+#include "room/media/testing/fake_media_room.h"
 #include "rt/testing/fake_rt_socket.h"
 #include "text/tables.h"
 
@@ -49,6 +51,8 @@ protected:
         setup.clock = &time.clock();
         setup.timers = &time;
         setup.random = &random;
+        setup.store = &store;
+        if (withMedia) setup.mediaRooms = &mediaRooms;
         setup.subjectId = kSubject;
         auto r = std::make_unique<RoomController>(std::move(setup));
         flush();
@@ -84,6 +88,8 @@ protected:
     rt::RtConnection* connection = nullptr;
     std::unique_ptr<rt::RtClient> channel;
     QStringList lostTo;
+    bool withMedia = false;
+    room::testing::FakeMediaRoomFactory mediaRooms;
 };
 
 TEST_F(RoomTest, WithoutATokenItAsksOnceThenTheRoomIsReady) {
@@ -222,6 +228,46 @@ TEST_F(RoomTest, ATokenRequestIsClaimedBeforeItLeaves) {
     auto r = room();
     ASSERT_EQ(sent("ClassroomJoinSession"), 1);
     EXPECT_TRUE(other.anotherWindowJoined(kSubject));
+}
+
+TEST_F(RoomTest, TheClassMediaConnectsWithTheRoomsTokenAndAsksTheSchoolForANewOne) {
+    withMedia = true;
+    joins().store(kSubject, RoomJoin{QStringLiteral("ws://media.local"), kMediaToken, QJsonObject{{"id", "ses-1"}}});
+    auto r = room();
+    ASSERT_NE(r->media(), nullptr);
+    ASSERT_EQ(mediaRooms.created(), 1);
+    room::testing::FakeMediaRoom& media = *mediaRooms.last();
+    EXPECT_EQ(media.url, "ws://media.local");
+    EXPECT_EQ(media.token, kMediaToken);
+    media.completeConnect();
+
+    // Lost for good: the school is asked again, and the new token is kept for the room.
+    media.drop(room::DisconnectReason::SignalClose);
+    flush();
+    ASSERT_EQ(sent("ClassroomJoinSession"), 1);
+    EXPECT_EQ(last("ClassroomJoinSession")->variables().value("switchDevice"), QJsonValue(false));
+    ASSERT_TRUE(answerData("ClassroomJoinSession",
+                           joinData("TOKEN", {{"token", QJsonObject{{"livekitUrl", "ws://media.local"}, {"token", "media-token-2"},
+                                                                  {"participantId", "p-1"}, {"room", "r-1"}, {"startMuted", false}}},
+                                              {"session", QJsonObject{{"id", "ses-1"}, {"__typename", "ClassSession"}}}})));
+    ASSERT_TRUE(joins().find(kSubject));
+    EXPECT_EQ(joins().find(kSubject)->token, "media-token-2");
+    EXPECT_EQ(mediaRooms.last()->token, "media-token-2");
+}
+
+TEST_F(RoomTest, AnotherDeviceTakingTheSeatLeavesTheMediaRoomAndAsksNothing) {
+    withMedia = true;
+    auto r = inClass();
+    room::testing::FakeMediaRoom& media = *mediaRooms.last();
+    media.completeConnect();
+    notice({{"type", "device.superseded"}, {"session_id", "ses-1"}, {"device_label", "iPad"}});
+    media.drop(room::DisconnectReason::DuplicateIdentity);
+    advance(kOtherTabWaitMs);
+    EXPECT_TRUE(r->switched());
+    room::testing::FakeMediaRoom* left = mediaRooms.last();  // null once the room is gone
+    EXPECT_TRUE(!left || left->disconnectCalls > 0) << "the media room is left";
+    advance(120'000);
+    EXPECT_EQ(sent("ClassroomJoinSession"), 0);
 }
 
 TEST_F(RoomTest, ALinkSessionPushedOutHasNoWayHomeButTheLink) {

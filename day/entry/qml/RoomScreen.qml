@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Velinora.Ui
 import Velinora.Frame
 import Velinora.Entry
+import Velinora.Room
 
 // The room as far as it is built: a top bar with the class's name, the lobby's pill and "Rời lớp".
 // Without a media token it waits for the token it asked for; when the class moved to another device
@@ -76,6 +77,30 @@ Rectangle {
                 text: screen.texts.t("roomLeave")
                 Accessible.name: text
                 onClicked: screen.model.leave()
+            }
+        }
+    }
+
+    // The class's media: the banner and the video wall (none without a media engine).
+    Repeater {
+        model: screen.model.media
+        delegate: ColumnLayout {
+            id: mediaArea
+            required property LiveMedia modelData
+            visible: !screen.model.switched
+            x: Theme.space16
+            y: topBar.height + Theme.space16
+            width: screen.width - 2 * Theme.space16
+            height: screen.height - topBar.height - 2 * Theme.space16
+            spacing: Theme.space12
+            MediaBannerView {
+                Layout.fillWidth: true
+                media: mediaArea.modelData
+            }
+            VideoWall {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                media: mediaArea.modelData
             }
         }
     }
