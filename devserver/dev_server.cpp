@@ -4,7 +4,10 @@
 #include "devserver/control/control_secret.h"
 #include "devserver/control/dev_control.h"
 #include "devserver/control/rt_control.h"
+#include "devserver/domain/day_schedule.h"
 #include "devserver/graphql_route.h"
+#include "devserver/media/media_control.h"
+#include "devserver/media/media_server.h"
 #include "devserver/domain/secret_tokens.h"
 #include "devserver/domain/session_access.h"
 #include "devserver/request_id.h"
@@ -78,8 +81,19 @@ DevServer::DevServer(DevServerOptions options, TimerFactory& timers, const Clock
         [this](const QString& accountId, const QJsonObject& notice) {
             if (rt_) rt_->notifyAccount(accountId, notice);
         });
+    // The media stand-in: a class session's room is open while the session has not ended (the
+    // tokens' own expiry bounds the rest).
+    media::MediaServerHooks mediaHooks;
+    mediaHooks.classRoomOpen = [this](const QString& room) {
+        const dev::SchoolStore& store = api_->store();
+        return dev::lessonOfSession(store, room, {}).has_value() && !store.classSessions().state(room).endedAtMs;
+    };
+    media_ = std::make_unique<media::MediaServer>(api_->media(), std::move(mediaHooks), timers, clock_, random,
+                                                  media::MediaServerOptions{.serverVersion = QStringLiteral(VELINORA_VERSION)});
+    media_->mount(http_);
     if (control_) {
         installRtControl(*control_, http_, *rt_);
+        installMediaControl(*control_, http_, *media_, random);
         installRoomControl(*control_, http_, *api_, random, [this](const QString& signInKey, const QString& reason) {
             if (rt_) rt_->revokeSession(signInKey, reason);
         });
@@ -143,11 +157,11 @@ bool DevServer::start() {
         }
         api_->media().setKey(key);
     }
-    api_->media().setUrl(options_.mediaUrl.isEmpty()
-                             ? QStringLiteral("ws://%1:7880").arg(options_.bind.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(options_.bind.toString()) : options_.bind.toString())
-                             : options_.mediaUrl);
+    api_->media().setKeyId(options_.mediaKeyId);
     if (!http_.listen(options_.bind, options_.port)) return false;
     storage_.setPublicOrigin(origin());
+    // Without another media server, tokens send the client to this server's own stand-in (/rtc).
+    api_->media().setUrl(options_.mediaUrl.isEmpty() ? QStringLiteral("ws") + origin().mid(4) : options_.mediaUrl);
     if (control_) {
         error_ = writeControlSecret(options_.controlFile, control_->secret());
         if (!error_.isEmpty()) {

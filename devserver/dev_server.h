@@ -1,7 +1,7 @@
 #pragma once
 // The local stand-in for the school's servers: one HTTP port on a loopback address carrying the
-// GraphQL API, the WebSocket channels, pre-signed storage and the plain HTTP routes, plus the
-// test-control API when a control file is given.
+// GraphQL API, the WebSocket channels, the media stand-in (devserver/media), pre-signed storage and
+// the plain HTTP routes, plus the test-control API when a control file is given.
 #include "common/http/http_server.h"
 #include "common/random.h"
 #include "devserver/control/server_clock.h"
@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace vl::rt::server { class RtServer; }
+namespace vl::devserver::media { class MediaServer; }
 
 namespace vl::devserver {
 
@@ -44,6 +45,7 @@ public:
     // For mounting further channels on the same port.
     HttpServer& http() { return http_; }
     rt::server::RtServer& rt() { return *rt_; }
+    media::MediaServer& media() { return *media_; }
 
     // The school, storage and clock back to how they started.
     void resetToSeed();
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<DevControl> control_;
     HttpServer http_;  // its connections go before what their handlers use
     std::unique_ptr<rt::server::RtServer> rt_;  // the control channel; closed before the HTTP server
+    std::unique_ptr<media::MediaServer> media_;  // the media stand-in; closed before the HTTP server
     QString error_;
 };
 

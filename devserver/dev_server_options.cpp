@@ -13,6 +13,16 @@ std::optional<quint16> parsePort(const QString& text) {
     return quint16(value);
 }
 
+// A media key id: it goes into every token's claims, so plain characters only.
+bool isKeyId(const QString& text) {
+    if (text.isEmpty() || text.size() > 64) return false;
+    for (QChar c : text) {
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 DevServerOptionsResult failure(QString error) {
     DevServerOptionsResult r;
     r.error = std::move(error);
@@ -78,6 +88,11 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
             const auto text = takeValue();
             if (!text || text->isEmpty()) return failure(QStringLiteral("--media-key-file needs a path"));
             options.mediaKeyFile = *text;
+        } else if (name == u"--media-key-id") {
+            const auto text = takeValue();
+            if (!text || !isKeyId(*text))
+                return failure(QStringLiteral("--media-key-id needs 1 to 64 letters, digits, '-' or '_'"));
+            options.mediaKeyId = *text;
         } else if (name == u"--media-url") {
             const auto text = takeValue();
             if (!text || !(text->startsWith(u"ws://") || text->startsWith(u"wss://")))
@@ -95,7 +110,8 @@ DevServerOptionsResult parseDevServerOptions(const QStringList& arguments) {
 QString devServerUsage() {
     return QStringLiteral(
         "Usage: velinora-devserver [--port N] [--bind ADDR] [--demo] [--control-file PATH]\n"
-        "                          [--media-key-file PATH] [--media-url URL] [--seed-info]\n"
+        "                          [--media-key-file PATH] [--media-key-id ID] [--media-url URL]\n"
+        "                          [--seed-info]\n"
         "  --port N             port to listen on (default 58081; 0 picks a free port)\n"
         "  --bind ADDR          loopback address to listen on (default 127.0.0.1)\n"
         "  --demo               seed the demo school\n"
@@ -103,7 +119,9 @@ QString devServerUsage() {
         "                       secret (sent as X-Control-Secret) to PATH, readable by the user only\n"
         "  --media-key-file PATH  sign media-room tokens with the key in PATH (default: a random key\n"
         "                       per run)\n"
-        "  --media-url URL      media server address handed out with room tokens\n"
+        "  --media-key-id ID    the key's id, the tokens' issuer (default devkey)\n"
+        "  --media-url URL      media server address handed out with room tokens (default: this\n"
+        "                       server's own media stand-in, ws://ADDR:PORT)\n"
         "  --seed-info          print the demo school's accounts as JSON and exit\n");
 }
 

@@ -15,7 +15,10 @@ struct DevServerOptions {
     QString controlFile = {};
     // A file holding the key that signs media-room tokens; empty: a random key per run.
     QString mediaKeyFile = {};
-    // The media server's address handed out with room tokens; empty: ws://<bind>:7880.
+    // The id of that key, the tokens' issuer ("iss").
+    QString mediaKeyId = QStringLiteral("devkey");
+    // The media server's address handed out with room tokens; empty: this server's own media
+    // stand-in, ws://<bind>:<port> (its signalling at /rtc).
     QString mediaUrl = {};
 };
 
@@ -27,7 +30,7 @@ struct DevServerOptionsResult {
 };
 
 // `arguments` without the program name. Accepts `--port N`, `--bind ADDR` (loopback only),
-// `--demo`, `--control-file PATH`, `--media-key-file PATH`, `--media-url URL`, `--seed-info`, `--help`, and the `--name=value` forms.
+// `--demo`, `--control-file PATH`, `--media-key-file PATH`, `--media-key-id ID`, `--media-url URL`, `--seed-info`, `--help`, and the `--name=value` forms.
 DevServerOptionsResult parseDevServerOptions(const QStringList& arguments);
 
 QString devServerUsage();

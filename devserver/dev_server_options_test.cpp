@@ -72,6 +72,32 @@ TEST(DevServerOptions, ControlFileEnablesTheControlRoutes) {
     }
 }
 
+TEST(DevServerOptions, MediaKeyIdIsPlainText) {
+    struct Case {
+        QStringList args;
+        bool ok;
+        QString keyId;
+    };
+    const Case cases[] = {
+        {{}, true, "devkey"},
+        {{"--media-key-id", "school_key-2"}, true, "school_key-2"},
+        {{"--media-key-id=K"}, true, "K"},
+        {{"--media-key-id"}, false, {}},
+        {{"--media-key-id="}, false, {}},
+        {{"--media-key-id", "a\"b"}, false, {}},
+        {{"--media-key-id", "key id"}, false, {}},
+        {{"--media-key-id", QString(65, u'k')}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto r = parseDevServerOptions(c.args);
+        ASSERT_EQ(r.options.has_value(), c.ok) << r.error.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(r.options->mediaKeyId, c.keyId);
+        }
+    }
+}
+
 TEST(DevServerOptions, RefusalNamesTheAddress) {
     const auto r = parseDevServerOptions({"--bind", "10.0.0.1"});
     EXPECT_TRUE(r.error.contains("10.0.0.1"));

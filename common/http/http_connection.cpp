@@ -106,6 +106,13 @@ bool HttpConnection::readHead() {
         static_cast<HttpRequestHead&>(handshake) = head;
         handshake.peerAddress = socket_->peerAddress();
         handshake.peerPort = socket_->peerPort();
+        if (std::optional<HttpResponse> refusal = server_.gateWebSocket(handshake)) {
+            socket_->skip(parser_.headLength());
+            write(&head, std::move(*refusal), true);
+            socket_->skip(socket_->bytesAvailable());
+            closeGracefully();
+            return false;
+        }
         QTcpSocket* socket = std::exchange(socket_, nullptr);
         socket->disconnect(this);
         idle_->stop();

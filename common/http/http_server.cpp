@@ -24,6 +24,7 @@ struct HttpServer::WebSocketRoute {
         QPointer<QTcpSocket> socket;
     };
     WebSocketHandler handler;
+    WebSocketGate gate;
     QWebSocketServer* server = nullptr;
     QHash<QString, Pending> pending; // by peerKey, from hand-over until the WebSocket is ready
 };
@@ -58,9 +59,11 @@ void HttpServer::routePrefix(const QByteArray& method, const QByteArray& prefix,
     router_.add({method, prefix, true, std::move(handler), options});
 }
 
-void HttpServer::webSocketRoute(const QByteArray& path, WebSocketHandler handler, const QStringList& subprotocols) {
+void HttpServer::webSocketRoute(const QByteArray& path, WebSocketHandler handler, const QStringList& subprotocols,
+                                WebSocketGate gate) {
     auto route = std::make_shared<WebSocketRoute>();
     route->handler = std::move(handler);
+    route->gate = std::move(gate);
     route->server = new QWebSocketServer(QString(), QWebSocketServer::NonSecureMode, this);
     route->server->setSupportedSubprotocols(subprotocols);
     WebSocketRoute* raw = route.get();
@@ -84,6 +87,14 @@ void HttpServer::acceptPending() {
 
 bool HttpServer::hasWebSocketRoute(const QByteArray& path) const {
     return webSockets_.contains(path);
+}
+
+std::optional<HttpResponse> HttpServer::gateWebSocket(const HttpRequest& handshake) const {
+    const std::shared_ptr<WebSocketRoute> route = webSockets_.value(handshake.path);
+    if (!route || !route->gate) return std::nullopt;
+    // A copy: the gate may replace routes while it runs.
+    const WebSocketGate gate = route->gate;
+    return gate(handshake);
 }
 
 void HttpServer::handOver(QTcpSocket* socket, const HttpRequest& handshake) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -38,6 +39,10 @@ struct HttpServerOptions {
 // Receives the upgraded socket (ownership passes to the handler) and the handshake request.
 using WebSocketHandler = std::function<void(std::unique_ptr<QWebSocket> socket, const HttpRequest& handshake)>;
 
+// Looks at an upgrade request before the switch: an answer refuses it (sent as an ordinary HTTP
+// response, after which the connection closes); none lets it through to the handler.
+using WebSocketGate = std::function<std::optional<HttpResponse>(const HttpRequest& handshake)>;
+
 // Sees every response the server sends for a parsed request, including its own 404, 405 and 413.
 using HttpResponseFilter = std::function<void(const HttpRequestHead& request, HttpResponse& response)>;
 
@@ -60,8 +65,10 @@ public:
     void routePrefix(const QByteArray& method, const QByteArray& prefix, HttpHandler handler,
                      HttpRouteOptions options = {});
     // Upgrade requests for exactly `path` are handed to a WebSocket server; upgrade requests for
-    // other paths are answered as ordinary requests (usually 404).
-    void webSocketRoute(const QByteArray& path, WebSocketHandler handler, const QStringList& subprotocols = {});
+    // other paths are answered as ordinary requests (usually 404). A `gate` sees each well-formed
+    // upgrade request first and may refuse it.
+    void webSocketRoute(const QByteArray& path, WebSocketHandler handler, const QStringList& subprotocols = {},
+                        WebSocketGate gate = {});
 
     void setResponseFilter(HttpResponseFilter filter);
 
@@ -73,6 +80,8 @@ private:
 
     void acceptPending();
     bool hasWebSocketRoute(const QByteArray& path) const;
+    // The route's gate answer for `handshake`, or none when it may be upgraded.
+    std::optional<HttpResponse> gateWebSocket(const HttpRequest& handshake) const;
     // Gives `socket`, with the handshake still unread in it, to the route's WebSocket server.
     void handOver(QTcpSocket* socket, const HttpRequest& handshake);
     void webSocketReady(WebSocketRoute& route);

@@ -250,10 +250,22 @@ protected:
                              [ws](const QString& text) { ws->sendTextMessage("echo:" + text); });
         });
         server.webSocketRoute("/dropped", [](std::unique_ptr<QWebSocket>, const HttpRequest&) {});
+        // Lets through only upgrades whose query says "key=open".
+        server.webSocketRoute(
+            "/gated", [this](std::unique_ptr<QWebSocket> socket, const HttpRequest& handshake) {
+                handshakes.push_back(handshake);
+                socket.release()->setParent(&sockets);
+            },
+            {}, [this](const HttpRequest& handshake) -> std::optional<HttpResponse> {
+                ++gateCalls;
+                if (handshake.query == "key=open") return std::nullopt;
+                return HttpResponse::error(401, "not allowed");
+            });
     }
 
     QObject sockets;
     std::vector<HttpRequest> handshakes;
+    int gateCalls = 0;
 };
 
 TEST_F(HttpServerWebSocketTest, UpgradeReachesTheHandlerAndCarriesMessages) {
@@ -318,6 +330,34 @@ TEST_F(HttpServerWebSocketTest, BrokenHandshakeOnAWebSocketPathDoesNotReachTheHa
     EXPECT_EQ(r->status, 400);
     EXPECT_TRUE(client.waitForClose());
     EXPECT_TRUE(handshakes.empty());
+}
+
+TEST_F(HttpServerWebSocketTest, GateRefusesBeforeTheSwitchAndLetsTheRestThrough) {
+    client.send(upgrade("/gated?key=wrong"));
+    const auto refused = client.readResponse();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_EQ(jsonOf(refused->body).value("error").toObject().value("message").toString(), "not allowed");
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_TRUE(handshakes.empty());
+
+    RawHttpClient second;
+    ASSERT_TRUE(second.connectTo(server.serverPort()));
+    second.send(upgrade("/gated?key=open"));
+    const auto switched = second.readResponse();
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(switched->status, 101);
+    ASSERT_TRUE(RawHttpClient::waitUntil([&] { return handshakes.size() == 1; }));
+    EXPECT_EQ(gateCalls, 2);
+
+    // A broken handshake is refused before the gate is asked.
+    RawHttpClient third;
+    ASSERT_TRUE(third.connectTo(server.serverPort()));
+    third.send("GET /gated?key=open HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+    const auto broken = third.readResponse();
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->status, 400);
+    EXPECT_EQ(gateCalls, 2);
 }
 
 } // namespace

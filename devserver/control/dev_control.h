@@ -20,7 +20,8 @@
 //   POST storage/upload-target {"key","contentType","sha256"?,"size"?}  {"putUrl","putHeaders","expiresAt"}
 //   POST storage/download-url  {"key","ttlMs"?}                         {"url","expiresAt"}
 //   POST reset
-// The control channel's routes (rt/…) are added by installRtControl (rt_control.h).
+// The control channel's routes (rt/…) are added by installRtControl (rt_control.h), the media
+// stand-in's (media/…) by installMediaControl (devserver/media/media_control.h).
 #include "common/http/http_server.h"
 #include "common/timer.h"
 #include "devserver/control/delayed_calls.h"

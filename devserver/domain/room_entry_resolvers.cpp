@@ -145,9 +145,9 @@ bool outsideScope(const Session& session, const QString& sessionId) {
 QString signInKeyOf(const QByteArray& tokenDigest) { return QString::fromLatin1(tokenDigest.toHex()); }
 
 QJsonObject roomTokenJson(MediaTokens& media, const QString& identity, const QString& room, const QString& name,
-                          qint64 expiresAtMs) {
+                          qint64 nowMs, qint64 expiresAtMs) {
     return {{"livekitUrl", media.url()},
-            {"token", media.sign({identity, room, expiresAtMs, name})},
+            {"token", media.sign({identity, room, expiresAtMs, name, nowMs})},
             {"participantId", identity},
             {"room", room},
             {"startMuted", false}};
@@ -334,7 +334,7 @@ void registerRoomEntryResolvers(gql::ResolverRegistry& registry, SignIn& signIn,
         }
         const qint64 expires = std::min(now + MediaTokens::kRoomTokenMs, view.window.autoCloseAtMs);
         result.insert("outcome", QStringLiteral("TOKEN"));
-        result.insert("token", roomTokenJson(media, account.id, id, account.fullName, expires));
+        result.insert("token", roomTokenJson(media, account.id, id, account.fullName, now, expires));
         result.insert("session", classSessionJson(store, lessonViewAt(store, view.lesson, now)));
         return result;
     });
@@ -344,7 +344,8 @@ void registerRoomEntryResolvers(gql::ResolverRegistry& registry, SignIn& signIn,
         if (const auto* refused = std::get_if<ResolverResult>(&viewer)) return *refused;
         const Account& account = *std::get<const Account*>(viewer);
         const qint64 now = clock.wallMs();
-        return roomTokenJson(media, QStringLiteral("probe-") + account.id, QStringLiteral("probe-") + account.id, {},
+        // A private room of the account's own: the media server shows it nobody and nobody to it.
+        return roomTokenJson(media, account.id, QStringLiteral("probe_") + account.id, account.fullName, now,
                              now + MediaTokens::kProbeTokenMs);
     });
 

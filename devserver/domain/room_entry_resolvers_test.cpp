@@ -148,14 +148,15 @@ TEST_F(RoomEntryApiTest, JoinGivesASignedTokenOncePerMachine) {
     ASSERT_EQ(first["outcome"].toString(), "TOKEN");
     const QString sessionId = first["session"]["id"].toString();
     EXPECT_TRUE(first["session"]["teacherPresent"].toBool());
-    const std::optional<MediaGrant> grant = media.verify(first["token"]["token"].toString());
+    const std::optional<MediaGrant> grant = media.verify(first["token"]["token"].toString(), clock.wallMs(), sessionId).grant;
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->identity, "gv-huong");
     EXPECT_EQ(grant->room, sessionId);
+    EXPECT_EQ(grant->name, QStringLiteral("Nguyễn Thị Thanh Hương"));
     EXPECT_EQ(first["token"]["livekitUrl"].toString(), "ws://127.0.0.1:7880");
     QString forged = first["token"]["token"].toString();
     forged[2] = forged[2] == u'A' ? u'B' : u'A';
-    EXPECT_FALSE(media.verify(forged));
+    EXPECT_FALSE(media.verify(forged, clock.wallMs()).ok());
 
     // Two quick presses on one machine: one join, no push-out.
     EXPECT_EQ(join("mon-3a-tv")["outcome"].toString(), "TOKEN");
@@ -236,9 +237,10 @@ TEST_F(RoomEntryApiTest, StudentsWaitUntilStaffLetThemIn) {
 TEST_F(RoomEntryApiTest, NetworkProbeIsASignedTestRoom) {
     signInHuong();
     const QJsonObject probe = field("ClassroomNetworkProbe", "networkProbe");
-    const std::optional<MediaGrant> grant = media.verify(probe["token"].toString());
+    const std::optional<MediaGrant> grant = media.verify(probe["token"].toString(), clock.wallMs()).grant;
     ASSERT_TRUE(grant);
-    EXPECT_EQ(grant->room, "probe-gv-huong");
+    EXPECT_EQ(grant->room, "probe_gv-huong");
+    EXPECT_EQ(grant->identity, "gv-huong");
     EXPECT_LE(grant->expiresAtMs, clock.wallMs() + MediaTokens::kProbeTokenMs);
 }
 

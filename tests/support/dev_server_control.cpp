@@ -174,6 +174,56 @@ int DevServerControl::closeRtConnections(int code, const QString& reason, const 
     return answer ? answer->value("closed").toInt() : -1;
 }
 
+std::optional<QJsonArray> DevServerControl::mediaRooms() {
+    const auto answer = call("GET", "media/rooms");
+    if (!answer) return std::nullopt;
+    return answer->value("rooms").toArray();
+}
+
+QString DevServerControl::mediaAddParticipant(const QString& sessionId, const QString& username, const QString& fullName,
+                                              bool camera, bool mic) {
+    QJsonObject body{{"sessionId", sessionId}, {"camera", camera}, {"mic", mic}};
+    if (!username.isEmpty()) body.insert("username", username);
+    else body.insert("fullName", fullName);
+    const auto answer = call("POST", "media/participants/add", body);
+    return answer ? answer->value("identity").toString() : QString();
+}
+
+bool DevServerControl::mediaRemoveParticipant(const QString& sessionId, const QString& identity) {
+    const auto answer = call("POST", "media/participants/remove", {{"sessionId", sessionId}, {"identity", identity}});
+    return answer && answer->value("removed").toBool();
+}
+
+bool DevServerControl::mediaKickParticipant(const QString& sessionId, const QString& identity) {
+    const auto answer = call("POST", "media/removeParticipant", {{"sessionId", sessionId}, {"identity", identity}});
+    return answer && answer->value("removed").toBool();
+}
+
+bool DevServerControl::mediaDeleteRoom(const QString& sessionId) {
+    const auto answer = call("POST", "media/deleteRoom", {{"sessionId", sessionId}});
+    return answer && answer->value("deleted").toBool();
+}
+
+bool DevServerControl::mediaSpeak(const QString& sessionId, const QString& identity, double level) {
+    return call("POST", "media/speak", {{"sessionId", sessionId}, {"identity", identity}, {"level", level}}).has_value();
+}
+
+bool DevServerControl::mediaSetQuality(const QString& sessionId, const QString& identity, const QString& quality,
+                                       double loss) {
+    QJsonObject body{{"sessionId", sessionId}, {"identity", identity}, {"quality", quality}};
+    if (loss >= 0) body.insert("loss", loss);
+    return call("POST", "media/quality", body).has_value();
+}
+
+int DevServerControl::mediaDropSignal(const QString& identity, double seconds) {
+    const auto answer = call("POST", "media/dropSignal", {{"identity", identity}, {"seconds", seconds}});
+    return answer ? answer->value("dropped").toInt() : -1;
+}
+
+bool DevServerControl::mediaRefuseNext(int status) {
+    return call("POST", "media/refuseNext", {{"status", status}}).has_value();
+}
+
 int DevServerControl::rtConnectionCount() {
     const auto answer = call("GET", "rt/status");
     return answer ? answer->value("connections").toInt() : -1;

@@ -78,6 +78,29 @@ public:
     QJsonArray rtFrames(quint64 afterSeq = 0);
     bool clearRtFrames();
 
+    // The media stand-in (see devserver/media/media_control.h). A class session's media room is
+    // named by its session id; identities are account ids.
+    // Every room with its participants, tracks and subscriptions ({"rooms":[…]}), or nullopt.
+    std::optional<QJsonArray> mediaRooms();
+    // Adds a participant played by the school: the student `username` of the session's class, or
+    // (empty user name) a visitor called `fullName`; its identity, or empty.
+    QString mediaAddParticipant(const QString& sessionId, const QString& username, const QString& fullName = {},
+                                bool camera = true, bool mic = true);
+    // A scripted participant leaves on its own (a connected one is removed); whether it was there.
+    bool mediaRemoveParticipant(const QString& sessionId, const QString& identity);
+    // Sends the participant a leave for PARTICIPANT_REMOVED; whether it was there.
+    bool mediaKickParticipant(const QString& sessionId, const QString& identity);
+    // Sends everyone a leave for ROOM_DELETED; whether the room existed.
+    bool mediaDeleteRoom(const QString& sessionId);
+    // Voice level 0..1 of the participant (0 stops speaking).
+    bool mediaSpeak(const QString& sessionId, const QString& identity, double level);
+    // EXCELLENT, GOOD, POOR or LOST; `loss` 0..1 of what everyone receives from it (< 0: the quality's own).
+    bool mediaSetQuality(const QString& sessionId, const QString& identity, const QString& quality, double loss = -1);
+    // Drops the identity's signal connections and refuses its new ones for `seconds`; how many, or -1.
+    int mediaDropSignal(const QString& identity, double seconds);
+    // The next signalling connection is refused with `status` before the upgrade.
+    bool mediaRefuseNext(int status = 401);
+
     // School, storage, clock, rules, holds, logs and the control channel's test state back to the start.
     bool reset();
 
