@@ -2,6 +2,8 @@
 
 #include "room/devices/device_log.h"
 
+#include <algorithm>
+
 namespace vl::room {
 
 CamCheck::CamCheck(DeviceSet& devices, TimerFactory& timers, const Clock& clock)

@@ -2,6 +2,8 @@
 
 #include "room/devices/device_log.h"
 
+#include <algorithm>
+
 namespace vl::room {
 
 MicCheck::MicCheck(DeviceSet& devices, TimerFactory& timers, const Clock& clock)

@@ -3,6 +3,7 @@
 #include "room/devices/media_problem.h"
 #include "room/devices/qt_device_errors.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace vl::room {

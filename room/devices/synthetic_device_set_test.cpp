@@ -8,6 +8,9 @@
 #include <QVideoSink>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vl::room {
 namespace {
 
