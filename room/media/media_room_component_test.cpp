@@ -200,7 +200,8 @@ TEST_F(MediaRoomComponentTest, ReconnectingFor59SecondsKeepsTheRoomAnd60LeavesAs
     EXPECT_TRUE(lefts.empty());
     time.advance(1);
     EXPECT_EQ(lefts, (std::vector<Left>{{LeaveReason::Lost, lostAt}}));
-    EXPECT_EQ(room.disconnectCalls, 1);
+    // Left, and gone once its disconnect completed (the room object itself no longer exists).
+    EXPECT_EQ(rooms.alive(), 0);
     EXPECT_EQ(component.view().state, RoomState::Disconnected);
     EXPECT_TRUE(component.leaving());
 
