@@ -5,7 +5,9 @@
 // signalling server itself.
 //
 // One engine per room, used on the room's thread. The synthetic engine generates everything from
-// the local school's media side channel; a WebRTC engine takes its place later.
+// the local school's media side channel; a WebRTC engine takes its place later (it will also need
+// the signalling's offer, answer and ICE candidate messages, which the room will pass through an
+// addition to this seam).
 #include "room/media/media_room.h"
 
 #include <QSize>

@@ -20,7 +20,8 @@ void SignalKeepalive::start(qint32 intervalSec, qint32 timeoutSec) {
     rttMs_ = 0;
     lastPingMonoMs_.reset();
     timeoutMs_ = qint64(qMax(0, timeoutSec)) * 1000;
-    if (intervalSec > 0) pingTimer_->start(qint64(intervalSec) * 1000);
+    if (intervalSec <= 0) return; // no pings, so no pongs to wait for
+    pingTimer_->start(qint64(intervalSec) * 1000);
     if (timeoutMs_ > 0) timeoutTimer_->start(timeoutMs_);
 }
 
@@ -34,7 +35,7 @@ void SignalKeepalive::pongReceived(const signal::Pong& pong) {
     // monotonic clock from the send of the ping this pong answers.
     if (lastPingMonoMs_ && pong.lastPingTimestamp == lastPingWallMs_)
         rttMs_ = qMax<qint64>(0, clock_.monotonicMs() - *lastPingMonoMs_);
-    if (timeoutMs_ > 0 && (pingTimer_->isActive() || timeoutTimer_->isActive())) timeoutTimer_->start(timeoutMs_);
+    if (timeoutMs_ > 0 && pingTimer_->isActive()) timeoutTimer_->start(timeoutMs_);
 }
 
 void SignalKeepalive::ping() {

@@ -1,7 +1,8 @@
 #pragma once
 // The signalling connection's keepalive, at the pace the server asked for in its join response:
 // a ping every interval, and the connection counts as lost when no pong came for the timeout
-// (counted from the start and from each pong). A zero interval or timeout turns that part off.
+// (counted from the start and from each pong). A zero interval turns both off, a zero timeout the
+// waiting for pongs.
 #include "room/signal/signal_messages.h"
 
 #include <QtGlobal>

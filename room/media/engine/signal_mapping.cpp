@@ -26,6 +26,23 @@ DisconnectReason disconnectReasonFrom(signal::DisconnectReason reason) {
     return DisconnectReason::Unknown;
 }
 
+const char* disconnectReasonName(DisconnectReason reason) {
+    switch (reason) {
+    case DisconnectReason::Unknown: return "unknown";
+    case DisconnectReason::ClientInitiated: return "clientInitiated";
+    case DisconnectReason::DuplicateIdentity: return "duplicateIdentity";
+    case DisconnectReason::ServerShutdown: return "serverShutdown";
+    case DisconnectReason::ParticipantRemoved: return "participantRemoved";
+    case DisconnectReason::RoomDeleted: return "roomDeleted";
+    case DisconnectReason::StateMismatch: return "stateMismatch";
+    case DisconnectReason::JoinFailure: return "joinFailure";
+    case DisconnectReason::Migration: return "migration";
+    case DisconnectReason::SignalClose: return "signalClose";
+    case DisconnectReason::RoomClosed: return "roomClosed";
+    }
+    return "?";
+}
+
 ConnectionQuality connectionQualityFrom(signal::ConnectionQuality quality) {
     switch (quality) {
     case signal::ConnectionQuality::Excellent: return ConnectionQuality::Excellent;

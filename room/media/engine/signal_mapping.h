@@ -13,5 +13,7 @@ ConnectionQuality connectionQualityFrom(signal::ConnectionQuality quality);
 // None for a source this room does not show (unknown, a screen share's audio).
 std::optional<TrackSource> trackSourceFrom(signal::TrackSource source);
 signal::TrackSource signalTrackSource(TrackSource source);
+// The reason's name for a log line ("duplicateIdentity", …).
+const char* disconnectReasonName(DisconnectReason reason);
 
 } // namespace vl::room

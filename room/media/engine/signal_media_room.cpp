@@ -204,8 +204,12 @@ void SignalMediaRoom::socketBinary(quint64 generation, const QByteArray& frame) 
 
 void SignalMediaRoom::socketClosed(quint64 generation, const SocketClose& close) {
     if (generation != socketGeneration_) return;
-    socket_.reset(); // closed already: nothing more comes from it
+    // Closed already: nothing more comes from it. Destroyed later, not inside its own event.
     ++socketGeneration_;
+    if (socket_) {
+        retired_.push_back(std::move(socket_));
+        reaper_->start(0);
+    }
     switch (phase_) {
     case Phase::Joining:
         if (close.httpStatus) {
@@ -331,7 +335,7 @@ void SignalMediaRoom::serverLeave(const signal::Leave& leave) {
         signalLost("the server asked to resume");
         return;
     }
-    qCInfo(lcMedia) << "[media] the server ended the connection, reason" << int(leave.reason);
+    qCInfo(lcMedia) << "[media] the server ended the connection:" << disconnectReasonName(reason);
     this->leave(reason);
 }
 
@@ -402,6 +406,7 @@ void SignalMediaRoom::resumed() {
 }
 
 void SignalMediaRoom::leave(DisconnectReason reason) {
+    qCInfo(lcMedia) << "[media] left the room:" << disconnectReasonName(reason);
     teardown();
     const quint64 epoch = epoch_;
     setState(ConnectionState::Disconnected);

@@ -1,5 +1,7 @@
 #include "room/media/engine/signal_media_room.h"
 
+#include "room/media/engine/signal_media_room_factory.h"
+
 #include "app/bridge/testing/log_capture.h"
 #include "common/testing/fake_time.h"
 #include "common/testing/qt_printers.h"
@@ -230,6 +232,22 @@ TEST_F(SignalMediaRoomTest, ConnectFailuresRejectTheConnect) {
         EXPECT_EQ(room->connectionState(), ConnectionState::Disconnected);
         EXPECT_TRUE(s.closedByClient || s.ended);
     }
+}
+
+TEST(SyntheticMediaRoomFactory, RoomsReachOnlyAdmittedHosts) {
+    vl::testing::FakeTime time;
+    QStringList asked;
+    SyntheticMediaRoomFactory rooms(time.clock(), time, [&](const QUrl& url) {
+        asked << url.host();
+        return false;
+    });
+    std::unique_ptr<MediaRoom> room = rooms.create(RoomOptions{});
+    EXPECT_EQ(room->connectionState(), ConnectionState::Disconnected);
+    std::optional<ConnectError> error;
+    room->connect(QStringLiteral("wss://elsewhere.example"), kToken, [&](const std::optional<ConnectError>& e) { error = e; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason, DisconnectReason::JoinFailure);
+    EXPECT_EQ(asked, QStringList({"elsewhere.example"}));
 }
 
 TEST_F(SignalMediaRoomTest, AnAddressThatIsNotUsableRejectsTheConnect) {
