@@ -259,7 +259,10 @@ void SignalMediaRoom::handle(const signal::Response& response) {
             } else if constexpr (std::is_same_v<T, signal::ParticipantUpdate>) {
                 participantsUpdated(m);
             } else if constexpr (std::is_same_v<T, signal::TrackPublished>) {
-                publisher_->trackPublished(m);
+                // A confirmation nobody waits for any more (its wait timed out): keep that track
+                // silent rather than leave it looking live to the others.
+                if (!publisher_->trackPublished(m) && !m.track.sid.isEmpty() && !m.track.muted)
+                    send(signal::MuteTrack{m.track.sid, true});
             } else if constexpr (std::is_same_v<T, signal::TrackUnpublished>) {
                 publisher_->trackUnpublished(m.trackSid);
             } else if constexpr (std::is_same_v<T, signal::MuteTrack>) {

@@ -90,11 +90,17 @@ protected:
         return l;
     }
 
-    FakeSocketAttempt& startConnect(const QString& token = kToken) {
+    void beginConnect(const QString& token = kToken) {
         room->connect(kBase, token, [this](const std::optional<ConnectError>& e) {
             connectResults.push_back(e);
             log << (e ? QStringLiteral("connect:failed:") + reasonName(e->reason) : QStringLiteral("connect:ok"));
         });
+    }
+
+    FakeSocketAttempt& startConnect(const QString& token = kToken) {
+        const int before = sockets.count();
+        beginConnect(token);
+        EXPECT_EQ(sockets.count(), before + 1);
         return sockets.last();
     }
 
@@ -168,7 +174,9 @@ TEST_F(SignalMediaRoomTest, ConnectsToTheRtcAddressWithTheTokenAndJoins) {
     // The server's order.
     EXPECT_EQ(identities(), QStringList({"binh", "an"}));
     EXPECT_EQ(room->remoteParticipantCount(), 2);
-    const TrackPublication* cam = remote("binh")->publication(TrackSource::Camera);
+    const std::optional<RoomParticipant> binhNow = remote("binh");
+    ASSERT_TRUE(binhNow);
+    const TrackPublication* cam = binhNow->publication(TrackSource::Camera);
     ASSERT_TRUE(cam);
     EXPECT_EQ(cam->track, TrackHandle{"TR_bc"});
     // The side channel opens with the same token.
@@ -252,7 +260,7 @@ TEST(SyntheticMediaRoomFactory, RoomsReachOnlyAdmittedHosts) {
 
 TEST_F(SignalMediaRoomTest, AnAddressThatIsNotUsableRejectsTheConnect) {
     sockets.failCreate = true;
-    startConnect();
+    beginConnect();
     ASSERT_EQ(connectResults.size(), 1u);
     ASSERT_TRUE(connectResults[0]);
     EXPECT_EQ(connectResults[0]->reason, DisconnectReason::JoinFailure);
@@ -729,6 +737,10 @@ TEST_F(SignalMediaRoomTest, PublishingFailsWhenNotAllowedNotConnectedOrNotConfir
     time.advance(1);
     ASSERT_TRUE(unconfirmed.called && unconfirmed.error);
     EXPECT_EQ(unconfirmed.error->code, kPublishTimeout);
+    // Its confirmation coming late keeps that track muted.
+    s.send(sig::TrackPublished{s.sentOf<sig::AddTrack>()[0].cid, microphoneTrack("TR_late")});
+    EXPECT_EQ(s.sentOf<sig::MuteTrack>(), std::vector<sig::MuteTrack>({{"TR_late", true}}));
+    EXPECT_FALSE(room->localParticipant()->publication(TrackSource::Microphone));
     // The next enable publishes again.
     room->setMicrophoneEnabled(true, QString(), {});
     EXPECT_EQ(s.sentOf<sig::AddTrack>().size(), 2u);

@@ -57,6 +57,7 @@ TEST(WebSocketSignalSocket, ReportsA401AndCarriesBinaryFrames) {
     ASSERT_TRUE(echo.listen(QHostAddress::LocalHost));
     QObject::connect(&echo, &QWebSocketServer::newConnection, &echo, [&] {
         QWebSocket* c = echo.nextPendingConnection();
+        c->setParent(&echo);
         QObject::connect(c, &QWebSocket::binaryMessageReceived, c, [c](const QByteArray& b) { c->sendBinaryMessage(b + "!"); });
     });
     QByteArray received;
@@ -69,6 +70,10 @@ TEST(WebSocketSignalSocket, ReportsA401AndCarriesBinaryFrames) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5'000));
     EXPECT_EQ(received, QByteArray("\x00\x01hi!", 5));
     socket->close();
+    // The sockets' QWebSocket objects go with the next turn of the event loop.
+    socket.reset();
+    refused.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
