@@ -11,12 +11,15 @@
 #include "room/media/media_participant.h"
 #include "room/media/receiver_stats.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QVideoSink;
 
 namespace vl::room {
 
@@ -123,6 +126,13 @@ public:
     // Camera video of one participant: false turns its reception off; true lifts that request,
     // so the adaptive stream decides again (enabling reception where it has no say).
     virtual void receiveVideo(const QString& identity, bool receive) = 0;
+
+    // Shows a video track (a remote track, or the local camera's own publication as a preview) in
+    // a sink drawn at `size`. Attaching the same sink again changes its size; an empty size counts
+    // as hidden. With the adaptive stream, what is received follows the sinks' sizes. Frames stop
+    // when the sink is detached or destroyed, the track goes away or the room is left.
+    virtual void attachVideo(const TrackHandle& track, QVideoSink* sink, QSize size) = 0;
+    virtual void detachVideo(const TrackHandle& track, QVideoSink* sink) = 0;
 
     // Statistics of every received track of one participant (empty when none).
     virtual void readReceiverStats(const QString& identity, StatsDone done) = 0;

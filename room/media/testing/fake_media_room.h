@@ -29,6 +29,10 @@ public:
     bool canPlaybackAudio() const override { return canPlayback_; }
     void setAudioGain(const QString& identity, double gain) override { gains[identity] = gain; }
     void receiveVideo(const QString& identity, bool receive) override { receiveVideoCalls.emplace_back(identity, receive); }
+    void attachVideo(const TrackHandle& track, QVideoSink* sink, QSize size) override {
+        videoAttachments[track.id] = {sink, size};
+    }
+    void detachVideo(const TrackHandle& track, QVideoSink*) override { videoAttachments.erase(track.id); }
     void readReceiverStats(const QString& identity, StatsDone done) override;
     std::optional<AudioLevelSample> latestAudioLevel(const QString& identity) const override;
     void setMicrophoneEnabled(bool enabled, const QString& deviceId, EnableDone done) override;
@@ -44,6 +48,7 @@ public:
     int startAudioCalls = 0;
     std::vector<std::pair<QString, bool>> receiveVideoCalls;
     std::map<QString, double> gains;
+    std::map<QString, std::pair<QVideoSink*, QSize>> videoAttachments; // by track handle
     struct EnableCall {
         TrackSource source;
         bool enabled;
