@@ -6,6 +6,8 @@
 #include "room/media/room_view.h"
 #include "text/text_table.h"
 
+#include <QVideoSink>
+
 namespace vl::room {
 
 LiveMedia::LiveMedia(LiveMediaSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
@@ -102,6 +104,20 @@ void LiveMedia::showPage(int page) {
 }
 
 void LiveMedia::startAudio() { media_->startAudio(); }
+
+void LiveMedia::attachVideo(const QString& trackId, QObject* sink, int width, int height) {
+    auto* videoSink = qobject_cast<QVideoSink*>(sink);
+    MediaRoom* room = media_->view().room;
+    if (!videoSink || !room || trackId.isEmpty()) return;
+    room->attachVideo(TrackHandle{trackId}, videoSink, QSize(width, height));
+}
+
+void LiveMedia::detachVideo(const QString& trackId, QObject* sink) {
+    auto* videoSink = qobject_cast<QVideoSink*>(sink);
+    MediaRoom* room = media_->view().room;
+    if (!videoSink || !room || trackId.isEmpty()) return;
+    room->detachVideo(TrackHandle{trackId}, videoSink);
+}
 
 QString LiveMedia::t(const QString& key, const QVariantMap& params) const {
     return roomTable(setup_.media.language).t(key, params);

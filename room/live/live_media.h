@@ -78,6 +78,9 @@ public:
     Q_INVOKABLE void showPage(int page);
     // "Phát lại".
     Q_INVOKABLE void startAudio();
+    // Shows the video of a track in `sink` at about `width` × `height` (0 × 0: hidden), and stops.
+    Q_INVOKABLE void attachVideo(const QString& trackId, QObject* sink, int width, int height);
+    Q_INVOKABLE void detachVideo(const QString& trackId, QObject* sink);
     // A text of the class's room table (Vietnamese or English by the class's language).
     Q_INVOKABLE QString t(const QString& key, const QVariantMap& params = {}) const;
 

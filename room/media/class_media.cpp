@@ -102,7 +102,11 @@ void ClassMedia::beginRejoin() {
     mediaDown_ = true;
     // While rejoining the media room has no connection; the loop brings the next one.
     component_.setConnection(std::nullopt);
-    apply(tokenloop::start(loop_, online(), draw_));
+    // A token the loop just brought that was lost again at once (the media server refusing every
+    // connect) must not turn into a request per millisecond: the next ask waits like a failed one.
+    const qint64 now = setup_.clock->monotonicMs();
+    const bool lostAgain = loopTokenAt_ && now - *loopTokenAt_ < kLostAgainMs;
+    apply(tokenloop::start(loop_, online() && !lostAgain, draw_));
     update();
 }
 
@@ -135,6 +139,7 @@ void ClassMedia::apply(const tokenloop::Plan& plan) {
         } else if (auto* a = std::get_if<tokenloop::UseToken>(&action)) {
             qCInfo(lcRoom) << "[room] new media token: reconnecting";
             rejoining_ = false;
+            loopTokenAt_ = setup_.clock->monotonicMs();
             if (auto stored = events_.tokenArrived) stored(a->connection);
             component_.setConnection(a->connection);
         } else if (auto* a = std::get_if<tokenloop::Switched>(&action)) {

@@ -34,6 +34,9 @@ namespace vl::room {
 
 class WakeLock;
 
+// A room lost this soon after the token loop brought its token waits before asking again.
+inline constexpr qint64 kLostAgainMs = 10'000;
+
 struct ClassMediaSetup {
     MediaRoomFactory* rooms = nullptr;
     const Clock* clock = nullptr;
@@ -121,6 +124,7 @@ private:
     bool channelOnline_ = true;
     std::optional<qint64> channelBackAt_;
     std::optional<qint64> reconnectingSince_;
+    std::optional<qint64> loopTokenAt_;  // when the token loop last brought a token
     bool leaveTempInFlight_ = false;
     bool endInFlight_ = false;
     bool noticeDecided_ = false;

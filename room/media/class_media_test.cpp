@@ -94,7 +94,7 @@ TEST_F(ClassMediaTest, Reconnecting59SecondsAsksNothingAnd61SecondsAsksOnceAt60)
     EXPECT_NEAR(double(asks[0].at - lostAt), 60'000.0, 1'000.0);
     EXPECT_TRUE(media.rejoining());
     EXPECT_EQ(media.view().state, RoomState::Idle) << "no connection while rejoining";
-    EXPECT_EQ(room.disconnectCalls, 1);
+    EXPECT_EQ(rooms.alive(), 0) << "the lost room was left and is gone";
     EXPECT_EQ(media.banner(), MediaBanner::MediaDown);
     EXPECT_EQ(media.bannerText(), (BannerText{"The class server is interrupted — video and sound are paused",
                                               "The waiting room and class list still work. Reconnecting…"}));
@@ -258,6 +258,23 @@ TEST_F(ClassMediaTest, ARejectedConnectShowsMediaDownAndAsksForANewToken) {
     EXPECT_TRUE(media.mediaDown());
     EXPECT_EQ(media.banner(), MediaBanner::MediaDown);
     EXPECT_EQ(asks.size(), 1u);
+}
+
+TEST_F(ClassMediaTest, AMediaServerRefusingEveryConnectIsAskedAgainOnlyAfterAWait) {
+    media.start(kFirst);
+    rooms.last()->rejectConnect(DisconnectReason::JoinFailure);
+    ASSERT_EQ(asks.size(), 1u) << "the first refusal asks at once";
+    answer(0, TokenAnswer::token({"wss://media.example/rtc", "tok-2"}));
+    rooms.last()->rejectConnect(DisconnectReason::JoinFailure);
+    EXPECT_EQ(asks.size(), 1u) << "the new token was refused at once too: no ask without a wait";
+    time.advance(4'500);
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_GE(asks[1].at - asks[0].at, 1'500);
+    answer(1, TokenAnswer::token({"wss://media.example/rtc", "tok-3"}));
+    rooms.last()->completeConnect();
+    time.advance(kLostAgainMs);
+    rooms.last()->rejectConnect(DisconnectReason::JoinFailure);
+    EXPECT_EQ(asks.size(), 3u) << "a room that lasted asks at once again";
 }
 
 TEST_F(ClassMediaTest, AShortReconnectionIsNotAnnounced) {

@@ -378,6 +378,35 @@ bool linkSessionEnd(Tour& t) {
         && t.waitFor(QStringLiteral("join.toLogin"), 15000) && t.shot(QStringLiteral("39-join-link-session-ended"));
 }
 
+// The class's media: the teacher in a room of 24 students (most cameras on), a student on a bad
+// network, and the teacher's own signal dropped, reconnecting.
+bool roomMedia(Tour& t) {
+    const std::optional<QJsonObject> link = openClassLink(t);
+    if (!link) return false;
+    const QString session = link->value(QStringLiteral("sessionId")).toString();
+    if (!(t.startClient() && t.signIn(QStringLiteral("huong.nguyen"), QStringLiteral("Bangxanh2025"))
+          && t.waitFor(QStringLiteral("myDay.cards"), 15000) && t.navigate(QStringLiteral("/lop/mon-3a-tv/kiem-tra"))
+          && t.waitFor(QStringLiteral("roomCheck.join"), 15000) && t.pause(700) && t.click(QStringLiteral("roomCheck.join"))
+          && t.waitFor(QStringLiteral("room.wall"), 15000)))
+        return false;
+    static const char* const kFamily[] = {"Nguyễn", "Trần", "Lê", "Phạm", "Hoàng", "Vũ", "Đặng", "Bùi"};
+    static const char* const kGiven[] = {"Minh An", "Bảo Ngọc", "Gia Huy", "Khánh Linh", "Đức Anh", "Thu Hà",
+                                         "Quang Minh", "Ngọc Diệp", "Hải Đăng", "Phương Thảo", "Tuấn Kiệt", "Mai Chi"};
+    QString firstStudent;
+    for (int i = 1; i <= 24; ++i) {
+        const QString name = QString::fromUtf8(kFamily[i % 8]) + QLatin1Char(' ') + QString::fromUtf8(kGiven[i % 12]);
+        const QString id = t.control.mediaAddParticipant(session, {}, name, i % 5 != 0);
+        if (!t.check(!id.isEmpty(), QStringLiteral("add a student to the media room: ") + t.control.errorString())) return false;
+        if (firstStudent.isEmpty()) firstStudent = id;
+    }
+    if (!(t.check(t.control.mediaSetQuality(session, firstStudent, QStringLiteral("POOR"), 0.2), QStringLiteral("a student's bad network"))
+          && t.pause(4500) && t.shot(QStringLiteral("40-room-media-24"))))
+        return false;
+    // The teacher's signal drops for 9 s: the weak-network banner while the media client reconnects.
+    return t.check(t.control.mediaDropSignal(QStringLiteral("gv-huong"), 9) >= 0, QStringLiteral("drop the teacher's signal"))
+        && t.pause(5000) && t.shot(QStringLiteral("41-room-media-reconnecting"));
+}
+
 } // namespace
 
 QStringList runTour(testing::DevServerProcess& server, const QString& clientPath, const QString& outDir,
@@ -392,7 +421,7 @@ QStringList runTour(testing::DevServerProcess& server, const QString& clientPath
         {"deviceLimit", deviceLimit},   {"myDayMoments", myDayMoments}, {"myDayBodies", myDayBodies},
         {"signedOutBanner", signedOutBanner}, {"frameScreens", frameScreens}, {"quizGate", quizGate},
         {"joinScreens", joinScreens},   {"roomEntry", roomEntry},     {"roomLobby", roomLobby},
-        {"linkSessionEnd", linkSessionEnd},
+        {"linkSessionEnd", linkSessionEnd}, {"roomMedia", roomMedia},
     };
     for (const Scenario& scenario : scenarios) {
         if (!only.isEmpty() && !only.contains(QLatin1String(scenario.name))) continue;

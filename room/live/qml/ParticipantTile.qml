@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import QtMultimedia
 import Velinora.Ui
+import Velinora.Room
 
 // One person on the video wall: the camera's video when received (initials otherwise), the name,
 // the microphone when it is off, the quality bars, and "Chỉ còn tiếng" when the camera is on but
@@ -18,9 +20,8 @@ Rectangle {
     required property int bars
     required property bool audioOnly
     required property bool speaking
-    property var texts: null
-    // The video of the camera track, when something shows it (see VideoWall's videoDelegate).
-    property Component video: null
+    // The class's media: texts, and the video of the tile's track.
+    property LiveMedia media: null
 
     objectName: "tile." + identity
     radius: Theme.radiusCard
@@ -28,19 +29,38 @@ Rectangle {
     clip: true
     activeFocusOnTab: true
     Accessible.role: Accessible.Graphic
-    Accessible.name: tile.name + (tile.micOn ? "" : ", " + (tile.texts ? tile.texts.t("tileMicOff") : ""))
-                     + (tile.audioOnly ? ", " + (tile.texts ? tile.texts.t("audioOnly") : "") : "")
+    Accessible.name: tile.name + (tile.micOn ? "" : ", " + (tile.media ? tile.media.t("tileMicOff") : ""))
+                     + (tile.audioOnly ? ", " + (tile.media ? tile.media.t("audioOnly") : "") : "")
 
-    Loader {
-        id: videoLoader
+    // The camera's video, drawn only while the tile shows a track.
+    VideoOutput {
+        id: videoOut
+        objectName: "tile.video." + tile.identity
         anchors.fill: parent
-        active: tile.video !== null && tile.videoTrack.length > 0
-        sourceComponent: tile.video
+        visible: tile.videoTrack.length > 0
+        fillMode: VideoOutput.PreserveAspectCrop
+        property string attached: ""
+        function follow() {
+            if (!tile.media) return
+            if (videoOut.attached.length > 0 && videoOut.attached !== tile.videoTrack) {
+                tile.media.detachVideo(videoOut.attached, videoOut.videoSink)
+                videoOut.attached = ""
+            }
+            if (tile.videoTrack.length > 0) {
+                tile.media.attachVideo(tile.videoTrack, videoOut.videoSink, Math.round(videoOut.width), Math.round(videoOut.height))
+                videoOut.attached = tile.videoTrack
+            }
+        }
+        onWidthChanged: videoOut.follow()
+        onHeightChanged: videoOut.follow()
+        Component.onCompleted: videoOut.follow()
+        Component.onDestruction: if (tile.media && videoOut.attached.length > 0) tile.media.detachVideo(videoOut.attached, videoOut.videoSink)
     }
+    onVideoTrackChanged: videoOut.follow()
 
     // Initials when there is no video to show.
     Rectangle {
-        visible: !videoLoader.active
+        visible: tile.videoTrack.length === 0
         anchors.centerIn: parent
         width: Math.min(parent.width, parent.height) * 0.42
         height: width
@@ -79,7 +99,7 @@ Rectangle {
         Text {
             id: audioOnlyText
             anchors.centerIn: parent
-            text: tile.texts ? tile.texts.t("audioOnly") : ""
+            text: tile.media ? tile.media.t("audioOnly") : ""
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
@@ -108,7 +128,7 @@ Rectangle {
             Text {
                 objectName: "tile.name." + tile.identity
                 Layout.fillWidth: true
-                text: tile.isLocal && tile.texts ? tile.name + " · " + tile.texts.t("tileYou") : tile.name
+                text: tile.isLocal && tile.media ? tile.name + " · " + tile.media.t("tileYou") : tile.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "white"
@@ -119,6 +139,7 @@ Rectangle {
                 objectName: "tile.bars." + tile.identity
                 visible: tile.bars > 0
                 spacing: 2
+                height: 11
                 Layout.alignment: Qt.AlignVCenter
                 Repeater {
                     model: 3
@@ -126,7 +147,8 @@ Rectangle {
                         required property int index
                         width: 3
                         height: 5 + index * 3
-                        anchors.bottom: parent.bottom
+                        // Bottom-aligned in the row (11 px high: the tallest bar).
+                        y: 11 - height
                         radius: 1
                         color: index < tile.bars ? (tile.bars === 1 ? "#F87171" : tile.bars === 2 ? "#FBBF24" : "#4ADE80")
                                                  : Qt.rgba(1, 1, 1, 0.3)

@@ -9,8 +9,6 @@ import Velinora.Room
 Item {
     id: wall
     required property LiveMedia media
-    // Makes the video item of one tile (given `videoTrack`); none shows initials only.
-    property Component videoDelegate: null
 
     objectName: "room.wall"
     onWidthChanged: sizeTimer.restart()
@@ -41,8 +39,7 @@ Item {
                 visible: onPage
                 width: grid.cellWidth
                 height: grid.cellHeight
-                texts: wall.media
-                video: wall.videoDelegate
+                media: wall.media
             }
         }
     }
