@@ -379,7 +379,7 @@ bool linkSessionEnd(Tour& t) {
 }
 
 // The class's media: the teacher in a room of 24 students (most cameras on), a student on a bad
-// network, and the teacher's own signal dropped, reconnecting.
+// network, and the teacher's own signal dropped for 9 s: reconnecting, then back.
 bool roomMedia(Tour& t) {
     const std::optional<QJsonObject> link = openClassLink(t);
     if (!link) return false;
@@ -404,7 +404,8 @@ bool roomMedia(Tour& t) {
         return false;
     // The teacher's signal drops for 9 s: the weak-network banner while the media client reconnects.
     return t.check(t.control.mediaDropSignal(QStringLiteral("gv-huong"), 9) >= 0, QStringLiteral("drop the teacher's signal"))
-        && t.pause(5000) && t.shot(QStringLiteral("41-room-media-reconnecting"));
+        && t.pause(8500) && t.shot(QStringLiteral("41-room-media-reconnecting")) && t.pause(6000)
+        && t.shot(QStringLiteral("42-room-media-back"));
 }
 
 } // namespace

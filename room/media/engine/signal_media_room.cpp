@@ -224,7 +224,9 @@ void SignalMediaRoom::socketClosed(quint64 generation, const SocketClose& close)
     case Phase::Connected: signalLost("the signalling connection closed"); return;
     case Phase::Resuming:
         attemptTimer_->stop();
-        if (close.httpStatus) {
+        // A refusal leaves; a server that is unavailable for now (5xx) is tried again within the
+        // window, like one that cannot be reached.
+        if (close.httpStatus && *close.httpStatus < 500) {
             qCInfo(lcMedia) << "[media] the server refused to resume (HTTP" << *close.httpStatus << "): leaving";
             leave(DisconnectReason::SignalClose);
             return;

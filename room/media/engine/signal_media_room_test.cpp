@@ -510,6 +510,20 @@ TEST_F(SignalMediaRoomTest, AResumeTheServerRefusesLeavesAtOnce) {
     EXPECT_EQ(log, QStringList({"state:signalReconnecting", "state:disconnected", "left:SignalClose"}));
 }
 
+TEST_F(SignalMediaRoomTest, AResumeTheServerCannotTakeYetIsTriedAgain) {
+    FakeSocketAttempt& s = connected();
+    s.drop();
+    ASSERT_EQ(sockets.count(), 2);
+    sockets.last().refuse(503);
+    EXPECT_EQ(room->connectionState(), ConnectionState::SignalReconnecting);
+    time.advance(300);
+    ASSERT_EQ(sockets.count(), 3);
+    EXPECT_EQ(sockets.last().query("reconnect"), "1");
+    sockets.last().open();
+    EXPECT_EQ(room->connectionState(), ConnectionState::Connected);
+    EXPECT_FALSE(log.contains("left:SignalClose"));
+}
+
 TEST_F(SignalMediaRoomTest, TheServerAskingToResumeResumes) {
     FakeSocketAttempt& s = connected();
     s.send(sig::Leave{true, sig::DisconnectReason::Migration, sig::LeaveAction::Resume});
