@@ -56,11 +56,7 @@ RoomCheckController::RoomCheckController(RoomCheckSetup setup, QObject* parent)
 RoomCheckController::~RoomCheckController() = default;
 
 QJsonObject RoomCheckController::entryVariables() const {
-    QJsonObject variables{{QStringLiteral("subjectId"), setup_.subjectId}};
-    const std::optional<QString> sessionId =
-        cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
-    if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
-    return variables;
+    return day::entryVariables(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
 }
 
 void RoomCheckController::read(bool fresh) {

@@ -83,10 +83,7 @@ RoomController::~RoomController() {
 }
 
 void RoomController::readName() {
-    QJsonObject variables{{QStringLiteral("subjectId"), setup_.subjectId}};
-    const std::optional<QString> sessionId =
-        cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
-    if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
+    const QJsonObject variables = entryVariables(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
     setup_.api->query(QStringLiteral("ClassroomRoomEntry"), variables, api::cache::FetchPolicy::CacheFirst, this,
                       [this](const api::cache::QueryAnswer& answer) {
                           if (!answer.ok()) return;
@@ -95,15 +92,17 @@ void RoomController::readName() {
                       });
 }
 
-void RoomController::requestToken() {
-    QJsonObject variables{{QStringLiteral("subjectId"), setup_.subjectId}, {QStringLiteral("switchDevice"), false}};
-    const std::optional<QString> sessionId =
-        cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
-    if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
+void RoomController::askJoin(std::function<void(const JoinOutcome& outcome)> done) {
+    QJsonObject variables = entryVariables(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
+    variables.insert(QStringLiteral("switchDevice"), false);
     setup_.claims->post(setup_.subjectId);
-    setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this, [this](const api::ApiResult& result) {
+    setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this,
+                       [this, done = std::move(done)](const api::ApiResult& result) { done(joinOutcome(result, heading_)); });
+}
+
+void RoomController::requestToken() {
+    askJoin([this](const JoinOutcome& outcome) {
         if (left_ || notice_) return;
-        const JoinOutcome outcome = joinOutcome(result, heading_);
         if (outcome.kind == JoinOutcome::Kind::Token) {
             const RoomJoin join{outcome.url, outcome.token, outcome.session};
             setup_.joins->store(setup_.subjectId, join);
@@ -258,14 +257,7 @@ void RoomController::startMedia(const RoomJoin& join) {
 }
 
 void RoomController::askMediaToken(room::TokenReply reply) {
-    QJsonObject variables{{QStringLiteral("subjectId"), setup_.subjectId}, {QStringLiteral("switchDevice"), false}};
-    const std::optional<QString> sessionId =
-        cardSessionIdFor(setup_.windowStorage->value(QString::fromLatin1(kCardSessionKey)), setup_.subjectId);
-    if (sessionId) variables.insert(QStringLiteral("sessionId"), *sessionId);
-    setup_.claims->post(setup_.subjectId);
-    setup_.api->mutate(QStringLiteral("ClassroomJoinSession"), variables, this,
-                       [this, reply = std::move(reply)](const api::ApiResult& result) {
-                           const JoinOutcome outcome = joinOutcome(result, heading_);
+    askJoin([this, reply = std::move(reply)](const JoinOutcome& outcome) {
                            switch (outcome.kind) {
                            case JoinOutcome::Kind::Token:
                                reply(room::TokenAnswer::token(room::RoomConnection{outcome.url, outcome.token}));

@@ -47,6 +47,7 @@ struct RtMessage;
 
 namespace vl::day {
 
+struct JoinOutcome;
 class LobbyController;
 class WindowClaims;
 
@@ -113,6 +114,8 @@ signals:
 
 private:
     void readName();
+    // One join request for this subject (claimed first), without switching devices.
+    void askJoin(std::function<void(const JoinOutcome& outcome)> done);
     void requestToken();
     void enterSession(const QJsonObject& session);
     void startMedia(const RoomJoin& join);

@@ -1,5 +1,7 @@
 #include "day/entry/room_entry_reads.h"
 
+#include "day/my_day/card_session.h"
+
 #include "common/school_time.h"
 #include "day/lesson.h"
 #include "day/next_lesson.h"
@@ -8,6 +10,13 @@
 #include <QJsonValue>
 
 namespace vl::day {
+
+QJsonObject entryVariables(const QVariant& storedCardSession, const QString& subjectId) {
+    QJsonObject variables{{QStringLiteral("subjectId"), subjectId}};
+    if (const std::optional<QString> sessionId = cardSessionIdFor(storedCardSession, subjectId))
+        variables.insert(QStringLiteral("sessionId"), *sessionId);
+    return variables;
+}
 namespace {
 
 QString text(const QJsonObject& json, const char* name) {

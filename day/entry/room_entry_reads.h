@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace vl {
@@ -12,6 +13,10 @@ class TextTable;
 }
 
 namespace vl::day {
+
+// The variables naming a subject's class for the room entry and the join: the subject, and the
+// card session the window picked for it (`storedCardSession` is the window storage's value).
+QJsonObject entryVariables(const QVariant& storedCardSession, const QString& subjectId);
 
 // "Tiếng Anh · 3A" (the subject alone when the class has no name).
 QString entrySubject(const QJsonObject& entry);

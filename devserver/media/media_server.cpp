@@ -121,15 +121,23 @@ std::optional<HttpResponse> MediaServer::gateSignal(const HttpRequest& handshake
 
 // --- Signalling connections ------------------------------------------------------------------------
 
+namespace {
+// A socket upgraded but refused after all: closed politely, cut if the peer does not answer, and
+// deleted once gone.
+void closeRefused(QWebSocket* ws) {
+    QObject::connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("refused"));
+    QTimer::singleShot(kCloseGraceMs, ws, [ws] { ws->abort(); });
+}
+} // namespace
+
 void MediaServer::acceptSignal(std::unique_ptr<QWebSocket> socket, const HttpRequest& handshake) {
     QWebSocket* ws = socket.release();
     ws->setParent(nullptr);  // owned here from now on
     auto admission = admit(handshake, true);
     if (!std::holds_alternative<Admission>(admission)) {
         // Admitted at the gate a moment ago, refused now (the clock moved on): close at once.
-        connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
-        ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("refused"));
-        QTimer::singleShot(kCloseGraceMs, ws, [ws] { ws->abort(); });
+        closeRefused(ws);
         return;
     }
     const Admission& a = std::get<Admission>(admission);
@@ -325,9 +333,7 @@ void MediaServer::acceptSim(std::unique_ptr<QWebSocket> socket, const HttpReques
     ws->setParent(nullptr);
     auto admission = admit(handshake, false);
     if (!std::holds_alternative<Admission>(admission)) {
-        connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
-        ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("refused"));
-        QTimer::singleShot(kCloseGraceMs, ws, [ws] { ws->abort(); });
+        closeRefused(ws);
         return;
     }
     const Admission& a = std::get<Admission>(admission);
