@@ -82,7 +82,8 @@ RowLayout {
         // Presses on the pill belong to the pill (it toggles); presses anywhere else close.
         parent: pill
         y: pill.height + Theme.space8
-        x: Math.min(0, (T.Overlay.overlay ? T.Overlay.overlay.width : 0) - pill.mapToItem(null, 0, 0).x - width - Theme.space16)
+        // Right-aligned under the pill, so it never runs off the window on the right.
+        x: pill.width - width
         width: Math.min(480, (T.Overlay.overlay ? T.Overlay.overlay.width : 480) - 2 * Theme.space16)
         padding: Theme.space16
         focus: true
